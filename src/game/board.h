@@ -1,0 +1,24 @@
+// game/board.h: board and line rules: runs, their removal, dealing, and the swap tests.
+// Threads: main thread only. No SDL here.
+// Coordinates are trusted: callers pass cells on the board.
+#pragma once
+
+// The fewest kinds a board can be dealt with: with fewer, no deal can ever be free of runs.
+constexpr int min_faces_in_play = 3;
+
+struct Run {
+    bool vertical;  // along a column (rows row..row+length-1), else along a row
+    int col;        // first cell: top of a vertical run, left end of a horizontal one
+    int row;
+    int length;     // 3..8
+};
+
+// The first run in scan order (cell-index order; vertical before horizontal at a cell).
+// Returns false when the board holds none.
+bool find_first_run(Run* run);
+void collapse_column(int col, int bottom_row, int gap);
+void remove_run(const Run& run);   // the collapses of one run, without score or animation
+void remove_runs();
+void fill_board();
+int cell_in_run(int col, int row);
+int cells_adjacent(int col1, int row1, int col2, int row2);

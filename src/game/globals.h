@@ -1,0 +1,42 @@
+// game/globals.h: the game's state: board, score, round targets, mode and selection.
+// Threads: the main thread writes all of it; the animator thread reads the board and the
+// score words mid-tick and writes old_points, timer_points and timer_old_points. Every
+// word both threads touch is atomic; timer_points changes by read-modify-write only.
+// No SDL here.
+#pragma once
+
+#include <atomic>
+
+#include "game/board_size.h"
+
+// Shared words. Cell (col, row) is board[col*8 + row], a face kind 0..faces_in_play-1.
+// Written by the main thread; read by the animator's drops and swaps.
+extern std::atomic<int> board[board_cells];
+
+// Number of kinds new cells are drawn from this round. Main thread only.
+extern int faces_in_play;
+
+// Shared words, score. points: main thread adds, animator reads. old_points: the value
+// the counter last reached; main resets, animator stores (set_old_points).
+// timer_points: the energy; main adds (fetch_add) and resets, animator drains (fetch_sub).
+extern std::atomic<int> points;
+extern std::atomic<int> old_points;
+extern std::atomic<int> timer_points;
+
+// Round targets. Written by the main thread (start_round); read by the animator.
+// timer_old_points: energy shown by the bar; the animator moves it, start_round resets it.
+extern std::atomic<int> win_points;
+extern std::atomic<int> old_win_points;
+extern std::atomic<int> timer_win_points;
+extern std::atomic<int> timer_old_points;
+
+// 1 = moves mode, 0 = time mode. Written by the mode-choice screen (main thread);
+// read by the game flow and the score counter (animator).
+extern std::atomic<int> playchoice_option;
+
+// The first pressed cell of the current move; -1, -1 = none. Main thread only.
+extern int selected_col;
+extern int selected_row;
+
+// Current round: 0 before a game's first round. Main thread only.
+extern int game_round;

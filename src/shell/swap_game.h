@@ -1,0 +1,84 @@
+// shell/swap_game.h: the one game object: display, canvas, fonts, clock, screens and clips.
+// Threads: the main thread owns it; the animator thread draws, flips and plays clips
+// through it; SDL's audio thread reads the clip table under the audio lock.
+#pragma once
+
+#include <SDL.h>
+#include <SDL_ttf.h>
+
+#include <atomic>
+#include <mutex>
+
+class Screen_Layout;
+
+constexpr int max_screens = 20;
+constexpr int font_slots = 60;
+constexpr int max_sound_clips = 40;
+
+// One clip, converted once to the device format. position == length means idle.
+struct Sound_Clip {
+    SDL_AudioSpec spec;
+    Uint8* samples;
+    Uint32 position;
+    Uint32 length;
+};
+
+class Swap_Game {
+public:
+    Swap_Game();
+
+    // Screen registry and flow (main thread only).
+    int make_screen(const char* backround_path);
+    Screen_Layout* get_screen(int id);
+    void load_screen(int id);
+    void fade_screen(int id);
+    void run_game();
+    double current_time();  // also called by the animator thread
+
+    // Canvas and text (both threads).
+    void draw_noflip(int x, int y, SDL_Surface* picture, int sx, int sy, int sw, int sh);
+    void draw(int x, int y, SDL_Surface* picture, int sx, int sy, int sw, int sh);
+    void flip_screen();
+    void backup_screen();
+    void unbackup_screen();
+    SDL_Surface* make_text(const char* text, int size, int red, int green, int blue);
+    void draw_text_noflip(int x, int y, const char* text, int size, bool centre_x, bool centre_y,
+                          int red, int green, int blue);
+    void draw_text(int x, int y, const char* text, int size, bool centre_x, bool centre_y,
+                   int red, int green, int blue);
+
+    // Keeps the other thread's blits off the canvas until release_canvas: the animator
+    // holds it from a tick's backup to its restore so that no main-thread drawing is
+    // wiped by the restore. Re-entrant for the holding thread.
+    void hold_canvas();
+    void release_canvas();
+
+    // Sound clips.
+    int make_sound(const char* path);
+    void play_sound(int id);
+
+    int screen_count;
+    int sound_count;
+    int current_screen;
+    Screen_Layout* screens[max_screens];
+    SDL_Surface* video_surface;
+    SDL_Surface* canvas;
+    SDL_Surface* backup_canvas;
+    TTF_Font* fonts[font_slots];
+    Sound_Clip sounds[max_sound_clips];
+    std::mutex flip_busy;             // one flip at a time
+    std::recursive_mutex blit_busy;   // one blit at a time; held across a tick's overlay
+    int start_seconds;
+
+private:
+    TTF_Font* font_of_size(int size);
+    int guarded_blit(SDL_Surface* src, SDL_Rect* src_rect, SDL_Surface* dst, SDL_Rect* dst_rect);
+};
+
+// Opens the audio device (44100 Hz, S16LSB, stereo, 1024 frames) with mix_clips as its
+// callback. Part of construction: the game under construction is named here, because
+// the callback may run before main has stored main_game. True when the device runs.
+bool start_audio(Swap_Game* game);
+
+// SDL's audio callback: mixes every playing clip of the game that opened the device.
+void mix_clips(void* userdata, Uint8* stream, int len);
