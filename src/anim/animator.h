@@ -1,0 +1,17 @@
+// anim/animator.h: the animator thread of a screen and the single tick it repeats.
+// Threads: animator_tick is the thread body; run_animator_tick runs on whichever thread
+// calls it (the animator thread, or a test stepping ticks by hand).
+#pragma once
+
+class Screen_Layout;
+
+constexpr double animator_tick_seconds = 0.05;
+constexpr int animator_sleep_ms = 9;
+constexpr int slot_poll_ms = 40;
+
+// Services every slot of the screen once, in the fixed order, and flips at most once.
+// Returns false when the energy bar has run out: the thread must end at once.
+bool run_animator_tick(Screen_Layout* screen);
+
+// The thread body: one tick every 50 ms, measured from the end of the previous tick.
+void animator_tick(Screen_Layout* screen);

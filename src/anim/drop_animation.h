@@ -1,0 +1,25 @@
+// anim/drop_animation.h: the faces of one column falling into rows 0..to_row.
+// Threads: built and discontinued on the main thread; stepped on the animator thread.
+#pragma once
+
+#include <atomic>
+
+#include "game/board_size.h"
+
+class Drop_Animation {
+public:
+    Drop_Animation(int column, int to_row, int from_row);
+    void display_next_image();
+    int EOL();
+    void discontinue();
+    int get_to();
+
+    int column;
+    int to_row;
+    int from_row;
+    int column_x;
+    int bottom_y;
+    int target_y[board_size];
+    int current_y[board_size];
+    std::atomic<int> finished;
+};

@@ -1,0 +1,27 @@
+// anim/round_animation.h: the round banner: grows, holds with "Round%d", shrinks.
+// Threads: built and discontinued on the main thread; stepped and destroyed on the
+// animator thread.
+#pragma once
+
+#include <SDL.h>
+
+#include <atomic>
+
+class Round_Animation {
+public:
+    explicit Round_Animation(int round);
+    ~Round_Animation();
+    Round_Animation(const Round_Animation&) = delete;
+    Round_Animation& operator=(const Round_Animation&) = delete;
+    void display_next_image();
+    int EOL();
+    void discontinue();
+
+    int round;
+    SDL_Surface* text;  // owned
+    bool holding;
+    bool shrinking;
+    int hold_ticks;
+    int frame;
+    std::atomic<int> finished;
+};

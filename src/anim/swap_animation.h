@@ -1,0 +1,31 @@
+// anim/swap_animation.h: two neighbouring faces trading places, or going back sad.
+// Threads: built and discontinued on the main thread; stepped on the animator thread.
+#pragma once
+
+#include <SDL.h>
+
+#include <atomic>
+
+struct Point {
+    int x, y;
+};
+
+class Swap_Animation {
+public:
+    Swap_Animation(int col_a, int row_a, int col_b, int row_b, bool good);
+    void display_next_image();
+    int EOL();
+    void discontinue();
+    bool is_swapping_index(int index);
+
+    int index_a, index_b;
+    int col_a, row_a, col_b, row_b;
+    Point pos_a, pos_b;
+    Point target_a, target_b;
+    int kind_a, kind_b;
+    bool good;
+    bool bouncing;
+    int sad_step;
+    SDL_Rect dirty_rect;
+    std::atomic<int> finished;
+};

@@ -1,0 +1,53 @@
+// tests/support/test_game.cpp: the shared game object and pixel helpers of the tests.
+#include "support/test_game.h"
+
+#include <cstdlib>
+
+#include "shell/globals.h"
+#include "shell/swap_game.h"
+
+Swap_Game* test_game() {
+    static Swap_Game* game = [] {
+        setenv("SDL_VIDEODRIVER", "dummy", 0);
+        setenv("SDL_AUDIODRIVER", "dummy", 0);
+        Swap_Game* g = new Swap_Game();
+        main_game = g;
+        return g;
+    }();
+    return game;
+}
+
+Rgb pixel_at(SDL_Surface* surface, int x, int y) {
+    SDL_LockSurface(surface);
+    const int bpp = surface->format->BytesPerPixel;
+    const Uint8* p = static_cast<const Uint8*>(surface->pixels) + y * surface->pitch + x * bpp;
+    Uint32 value = 0;
+    switch (bpp) {
+    case 1: value = *p; break;
+    case 2: value = *reinterpret_cast<const Uint16*>(p); break;
+    case 3: value = p[0] | (p[1] << 8) | (p[2] << 16); break;
+    default: value = *reinterpret_cast<const Uint32*>(p); break;
+    }
+    SDL_UnlockSurface(surface);
+    Uint8 r, g, b;
+    SDL_GetRGB(value, surface->format, &r, &g, &b);
+    return Rgb{r, g, b};
+}
+
+Rgb to_565(Rgb c) {
+    // Expand back to 8 bits the way SDL does, so both sides compare alike.
+    auto expand5 = [](int v) { v >>= 3; return (v << 3) | (v >> 2); };
+    auto expand6 = [](int v) { v >>= 2; return (v << 2) | (v >> 4); };
+    return Rgb{expand5(c.r), expand6(c.g), expand5(c.b)};
+}
+
+void fill_surface(SDL_Surface* surface, Rgb c) {
+    SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, c.r, c.g, c.b));
+}
+
+SDL_Surface* make_solid_picture(int w, int h, Rgb c) {
+    SDL_PixelFormat* f = test_game()->canvas->format;
+    SDL_Surface* s = SDL_CreateRGBSurface(0, w, h, f->BitsPerPixel, f->Rmask, f->Gmask, f->Bmask, f->Amask);
+    fill_surface(s, c);
+    return s;
+}

@@ -1,0 +1,26 @@
+// tests/support/test_game.h: the one Swap_Game of a test program, and pixel probes.
+#pragma once
+
+#include <SDL.h>
+
+#include <cstdint>
+
+class Swap_Game;
+
+// Constructs the game once per test program (headless unless the environment says
+// otherwise) and stores it in main_game.
+Swap_Game* test_game();
+
+struct Rgb {
+    int r, g, b;
+    bool operator==(const Rgb& o) const { return r == o.r && g == o.g && b == o.b; }
+};
+
+// The colour of a pixel of any surface, as 8-bit components.
+Rgb pixel_at(SDL_Surface* surface, int x, int y);
+// The colour reduced to what a 16-bit RGB 565 pixel can hold.
+Rgb to_565(Rgb c);
+// Fills a whole surface with one colour.
+void fill_surface(SDL_Surface* surface, Rgb c);
+// A new surface in the canvas's format, filled with one colour; the caller frees it.
+SDL_Surface* make_solid_picture(int w, int h, Rgb c);
