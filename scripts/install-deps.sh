@@ -10,7 +10,7 @@ packages=(
   fonts-dejavu-core
   libgtest-dev libbenchmark-dev
   xvfb xdotool imagemagick
-  valgrind time
+  valgrind time python3
 )
 
 missing=()
