@@ -1,0 +1,146 @@
+// shell/canvas.cpp: the 640x520 canvas, its guards, its backup, the flip and text.
+// Threads: main and animator threads both draw; every blit and flip takes the guards.
+#include <mutex>
+
+#include "shell/display.h"
+#include "shell/swap_game.h"
+
+namespace {
+
+const char font_path[] = "graphics/fonts/arialbd.ttf";
+
+// The font system shares its caches between calls, and the score texts of the animator
+// may render while the main thread draws text: one text operation at a time.
+std::mutex text_busy;
+
+SDL_Surface* make_surface_like(SDL_Surface* model, Uint32 flags, int w, int h) {
+    SDL_PixelFormat* f = model->format;
+    return SDL_CreateRGBSurface(flags, w, h, f->BitsPerPixel, f->Rmask, f->Gmask, f->Bmask,
+                                f->Amask);
+}
+
+SDL_Color colour_of(int red, int green, int blue) {
+    SDL_Color c;
+    c.r = static_cast<Uint8>(red & 255);
+    c.g = static_cast<Uint8>(green & 255);
+    c.b = static_cast<Uint8>(blue & 255);
+    c.unused = 0;
+    return c;
+}
+
+}  // namespace
+
+int Swap_Game::guarded_blit(SDL_Surface* src, SDL_Rect* src_rect, SDL_Surface* dst,
+                            SDL_Rect* dst_rect) {
+    std::lock_guard<std::recursive_mutex> guard(blit_busy);
+    return SDL_UpperBlit(src, src_rect, dst, dst_rect);
+}
+
+void Swap_Game::hold_canvas() { blit_busy.lock(); }
+
+void Swap_Game::release_canvas() { blit_busy.unlock(); }
+
+void Swap_Game::draw_noflip(int x, int y, SDL_Surface* picture, int sx, int sy, int sw, int sh) {
+    if (picture == nullptr || canvas == nullptr) return;
+    SDL_Rect dst;
+    dst.x = static_cast<Sint16>(x);
+    dst.y = static_cast<Sint16>(y);
+    dst.w = 0;
+    dst.h = 0;
+    if (sx == 0 && sy == 0 && sw == 0 && sh == 0) {
+        guarded_blit(picture, nullptr, canvas, &dst);
+        return;
+    }
+    // A rectangle with a zero side but another value set is taken as given: it draws nothing.
+    SDL_Rect src;
+    src.x = static_cast<Sint16>(sx);
+    src.y = static_cast<Sint16>(sy);
+    src.w = static_cast<Uint16>(sw);
+    src.h = static_cast<Uint16>(sh);
+    guarded_blit(picture, &src, canvas, &dst);
+}
+
+void Swap_Game::draw(int x, int y, SDL_Surface* picture, int sx, int sy, int sw, int sh) {
+    draw_noflip(x, y, picture, sx, sy, sw, sh);
+    flip_screen();
+}
+
+void Swap_Game::flip_screen() {
+    if (canvas == nullptr || video_surface == nullptr) return;
+    // The flip reads the whole canvas, so it also keeps blits off it while it runs; the
+    // blit guard is taken first, as the animator does when it holds the canvas and flips.
+    std::lock_guard<std::recursive_mutex> canvas_guard(blit_busy);
+    std::lock_guard<std::mutex> guard(flip_busy);
+    SDL_SoftStretch(canvas, nullptr, video_surface, nullptr);
+    SDL_Flip(video_surface);
+}
+
+void Swap_Game::backup_screen() {
+    if (canvas == nullptr) return;
+    if (backup_canvas == nullptr) {
+        backup_canvas = make_surface_like(canvas, SDL_HWSURFACE | SDL_SRCCOLORKEY, canvas->w,
+                                          canvas->h);
+        if (backup_canvas == nullptr) return;
+        SDL_SetAlpha(backup_canvas, SDL_SRCALPHA | SDL_RLEACCEL, 255);
+    }
+    SDL_Rect dst = {0, 0, static_cast<Uint16>(canvas->w), static_cast<Uint16>(canvas->h)};
+    guarded_blit(canvas, nullptr, backup_canvas, &dst);
+}
+
+void Swap_Game::unbackup_screen() {
+    if (canvas == nullptr) return;
+    if (backup_canvas == nullptr) {
+        backup_canvas = make_surface_like(canvas, SDL_HWSURFACE | SDL_SRCCOLORKEY, canvas->w,
+                                          canvas->h);
+        if (backup_canvas == nullptr) return;
+        SDL_SetAlpha(backup_canvas, SDL_SRCALPHA | SDL_RLEACCEL, 255);
+    }
+    SDL_Rect dst = {0, 0, static_cast<Uint16>(canvas->w), static_cast<Uint16>(canvas->h)};
+    guarded_blit(backup_canvas, nullptr, canvas, &dst);
+}
+
+TTF_Font* Swap_Game::font_of_size(int size) {
+    // Only sizes with a slot are served: any other size has no font.
+    if (size < 0 || size >= font_slots) return nullptr;
+    if (fonts[size] == nullptr) fonts[size] = TTF_OpenFont(font_path, size);
+    return fonts[size];
+}
+
+SDL_Surface* Swap_Game::make_text(const char* text, int size, int red, int green, int blue) {
+    std::lock_guard<std::mutex> guard(text_busy);
+    TTF_Font* font = font_of_size(size);
+    if (font == nullptr || text == nullptr) return nullptr;
+    return TTF_RenderText_Solid(font, text, colour_of(red, green, blue));
+}
+
+void Swap_Game::draw_text_noflip(int x, int y, const char* text, int size, bool centre_x,
+                                 bool centre_y, int red, int green, int blue) {
+    if (canvas == nullptr) return;
+    SDL_Surface* rendered = make_text(text, size, 0, 0, 0);
+    if (rendered == nullptr) return;
+
+    SDL_Surface* box = nullptr;
+    if (!(red == -1 && green == -1 && blue == -1)) {
+        box = make_surface_like(canvas, SDL_HWSURFACE | SDL_SRCCOLORKEY, rendered->w, rendered->h);
+        if (box != nullptr) {
+            SDL_FillRect(box, nullptr,
+                         SDL_MapRGB(box->format, red & 255, green & 255, blue & 255));
+            SDL_Rect at = {0, 0, 0, 0};
+            guarded_blit(rendered, nullptr, box, &at);
+        }
+    }
+
+    if (centre_x) x -= rendered->w / 2;
+    if (centre_y) y -= rendered->h / 2;
+    SDL_Rect dst = {static_cast<Sint16>(x), static_cast<Sint16>(y), 0, 0};
+    guarded_blit(box != nullptr ? box : rendered, nullptr, canvas, &dst);
+
+    SDL_FreeSurface(rendered);
+    if (box != nullptr) SDL_FreeSurface(box);
+}
+
+void Swap_Game::draw_text(int x, int y, const char* text, int size, bool centre_x, bool centre_y,
+                          int red, int green, int blue) {
+    draw_text_noflip(x, y, text, size, centre_x, centre_y, red, green, blue);
+    flip_screen();
+}

@@ -1,0 +1,137 @@
+// shell/swap_game.cpp: start-up of SDL and the font system, the screen registry,
+// screen changes, the event loop and the clock. Threads: main thread, except
+// current_time, which the animator thread calls too.
+#include "shell/swap_game.h"
+
+#include <sys/time.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+
+#include "shell/display.h"
+#include "ui/screen_layout.h"
+
+namespace {
+
+constexpr int fade_alpha_step = 4;
+constexpr int fade_alpha_end = 148;   // last step drawn at 148: 38 steps
+constexpr int fade_step_ms = 40;
+
+}  // namespace
+
+Swap_Game::Swap_Game()
+    : screen_count(0),
+      sound_count(0),
+      current_screen(-1),
+      screens{},
+      video_surface(nullptr),
+      canvas(nullptr),
+      backup_canvas(nullptr),
+      fonts{},
+      sounds{},
+      start_seconds(0) {
+    if (SDL_Init(SDL_INIT_AUDIO | SDL_INIT_VIDEO | SDL_INIT_JOYSTICK) < 0) {
+        std::printf("error: could not load sdl\n");
+    } else {
+        SDL_JoystickEventState(SDL_ENABLE);
+        SDL_JoystickOpen(0);
+        video_surface = SDL_SetVideoMode(display_width, display_height, display_bits_per_pixel, 0);
+        // Every later drawing needs the display and the canvas: without them there is no game.
+        if (video_surface == nullptr) {
+            std::printf("error: could not set the video mode\n");
+            std::fflush(stdout);
+            std::exit(1);
+        }
+        SDL_PixelFormat* f = video_surface->format;
+        canvas = SDL_CreateRGBSurface(0, canvas_width, canvas_height, f->BitsPerPixel, f->Rmask,
+                                      f->Gmask, f->Bmask, f->Amask);
+        if (canvas == nullptr) {
+            std::printf("error: could not create the canvas\n");
+            std::fflush(stdout);
+            std::exit(1);
+        }
+        SDL_WM_SetCaption("Vorlix", "Vorlix");
+        std::atexit(SDL_Quit);
+    }
+
+    if (TTF_Init() < 0) std::printf("error: could not load sdl_ttf\n");
+    for (TTF_Font*& font : fonts) font = nullptr;
+
+    start_audio(this);
+
+    start_seconds = static_cast<int>(std::time(nullptr));
+    std::srand(static_cast<unsigned>(std::time(nullptr)));
+}
+
+int Swap_Game::make_screen(const char* backround_path) {
+    if (screen_count >= max_screens) return -1;
+    Screen_Layout* screen = new Screen_Layout();
+    screens[screen_count] = screen;
+    screen->load_backround(backround_path);
+    return screen_count++;
+}
+
+Screen_Layout* Swap_Game::get_screen(int id) {
+    if (id < 0 || id >= screen_count) return nullptr;
+    return screens[id];
+}
+
+void Swap_Game::load_screen(int id) {
+    Screen_Layout* next = get_screen(id);
+    if (next == nullptr) return;
+    if (current_screen != -1) screens[current_screen]->stop_animator_engine();
+    current_screen = id;
+    next->show();
+}
+
+void Swap_Game::fade_screen(int id) {
+    Screen_Layout* next = get_screen(id);
+    if (next == nullptr) return;
+    if (current_screen != -1) screens[current_screen]->stop_animator_engine();
+    current_screen = -1;
+
+    // A screen without a background has nothing to blend in: it is simply shown.
+    SDL_Surface* picture = next->get_backround();
+    if (picture != nullptr) {
+        for (int alpha = 0; alpha <= fade_alpha_end; alpha += fade_alpha_step) {
+            SDL_SetAlpha(picture, SDL_SRCALPHA | SDL_RLEACCEL, static_cast<Uint8>(alpha));
+            draw(0, 0, picture, 0, 0, 0, 0);
+            SDL_Delay(fade_step_ms);
+        }
+        SDL_SetAlpha(picture, SDL_SRCALPHA | SDL_RLEACCEL, 255);
+    }
+
+    current_screen = id;
+    next->show();
+}
+
+void Swap_Game::run_game() {
+    SDL_Event event;
+    for (;;) {
+        if (SDL_WaitEvent(&event) == 0) return;
+        switch (event.type) {
+        case SDL_KEYDOWN:
+            if (event.key.keysym.sym == SDLK_ESCAPE) return;
+            break;
+        case SDL_MOUSEMOTION:
+            if (current_screen != -1)
+                screens[current_screen]->do_mousemovement(event.motion.x, event.motion.y);
+            break;
+        case SDL_MOUSEBUTTONDOWN:
+            if (current_screen != -1)
+                screens[current_screen]->do_mousepress(event.button.x, event.button.y);
+            break;
+        case SDL_QUIT:
+            return;
+        default:
+            break;
+        }
+    }
+}
+
+double Swap_Game::current_time() {
+    timeval now;
+    gettimeofday(&now, nullptr);
+    return static_cast<double>(now.tv_sec - start_seconds) + (now.tv_usec / 1000) * 0.001;
+}
