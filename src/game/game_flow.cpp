@@ -1,16 +1,205 @@
 // game/game_flow.cpp: the game screen's callbacks: rounds, modes, selection and swaps.
-// Threads: main thread only. No SDL here.
+// Threads: main thread only; the animator reads the board and score words meanwhile.
+// No SDL here.
 #include "game/game_flow.h"
 
-void load_screen_game() {}
-void button_screen_game(int) {}
-void motion_screen_game(int, bool) {}
-void select_cell(int) {}
-void start_round() {}
-void drop_all_columns() {}
-int time_up() { return 0; }
-void pause_pressed() {}
-void resume_pressed() {}
-void sound_off_pressed() {}
-void sound_on_pressed() {}
-void new_game_pressed() {}
+#include <algorithm>
+
+#include "frontend/globals.h"
+#include "game/board.h"
+#include "game/globals.h"
+#include "game/hint.h"
+#include "game/move_finder.h"
+#include "game/score.h"
+#include "shell/globals.h"
+#include "shell/swap_game.h"
+#include "ui/screen_button.h"
+#include "ui/screen_layout.h"
+
+namespace {
+
+Screen_Layout* game_screen() { return main_game->get_screen(screen_game); }
+
+void clear_selection()
+{
+    selected_col = -1;
+    selected_row = -1;
+}
+
+// Of two buttons sharing one place, shows the other one.
+void trade_buttons(int shown, int hidden)
+{
+    game_screen()->get_button(shown)->deactivate();
+    game_screen()->get_button(hidden)->activate();
+}
+
+void exchange_cells(int col1, int row1, int col2, int row2)
+{
+    const int first = board[cell_index(col1, row1)].load();
+    board[cell_index(col1, row1)].store(board[cell_index(col2, row2)].load());
+    board[cell_index(col2, row2)].store(first);
+}
+
+bool round_won()
+{
+    if (playchoice_option.load() != 0)
+        return points.load() >= win_points.load();
+    return timer_points.load() >= timer_win_points.load();
+}
+
+// A dealt board without any move is dealt again: otherwise the player is stuck from the
+// start and can only wait for the clock or give up. Dealing uses at least three kinds, and
+// with three or more some deal always has a move, so this ends.
+void deal_board()
+{
+    int col = 0;
+    int row = 0;
+    do {
+        fill_board();
+    } while (!find_hint_cell(&col, &row));
+}
+
+}  // namespace
+
+void load_screen_game()
+{
+    game_round = 0;
+    timer_points.store(0);
+    points.store(0);
+    old_points.store(0);
+    game_screen()->start_animator_engine();
+    start_round();
+    if (playchoice_option.load() == 0)
+        game_screen()->start_score_disolve_animation();
+}
+
+void start_round()
+{
+    main_game->play_sound(sound_roundstart);
+    const int target = 120 * (game_round + 2);
+    ++game_round;
+    clear_selection();
+    old_win_points.store(points.load());
+    win_points.store(points.load() + target);
+    timer_win_points.store(target);
+    timer_points.store(target / 2);
+    timer_old_points.store(0);
+    faces_in_play = std::min(game_round + 4, face_max);
+    deal_board();
+    drop_all_columns();
+    update_score_display();
+    game_screen()->start_round_animation(game_round);
+}
+
+void drop_all_columns()
+{
+    for (int col = 0; col < board_size; ++col)
+        game_screen()->start_drop_row_animation(col, board_size - 1, -1);
+}
+
+// Only the time-mode drain lowers the energy, so in moves mode this is always 0.
+int time_up()
+{
+    if (timer_points.load() >= 0)
+        return 0;
+    main_game->load_screen(screen_gameover);
+    return 1;
+}
+
+void button_screen_game(int id)
+{
+    if (time_up())
+        return;  // the press that finds the energy gone only ends the game
+    if (id == screen_game_button_pause)
+        pause_pressed();
+    else if (id == screen_game_button_sound_off)
+        sound_off_pressed();
+    else if (id == screen_game_button_new_game)
+        new_game_pressed();
+    else if (id == screen_game_button_hint)
+        show_hint();
+    else if (id == screen_game_button_resume)
+        resume_pressed();
+    else if (id == screen_game_button_sound_on)
+        sound_on_pressed();
+    else if (id >= screen_game_button_boardstart)
+        select_cell(id - screen_game_button_boardstart);
+}
+
+// A face blinks each time the pointer moves onto it; leaving it does nothing.
+void motion_screen_game(int id, bool entered)
+{
+    if (time_up())
+        return;
+    if (id < screen_game_button_boardstart || !entered)
+        return;
+    const int cell = id - screen_game_button_boardstart;
+    const int kind = board[cell].load();
+    game_screen()->start_animation(cell, &game_face_blink[kind * frame_slots_per_kind]);
+}
+
+void select_cell(int cell)
+{
+    const int col = cell_col(cell);
+    const int row = cell_row(cell);
+    Screen_Layout* screen = game_screen();
+
+    if (selected_col == -1) {
+        selected_col = col;
+        selected_row = row;
+        screen->start_selector_animation(cell);
+        return;
+    }
+    screen->stop_selector_animation();
+
+    // The same cell, a diagonal or a farther one cancels; it is not selected instead.
+    if (!cells_adjacent(col, row, selected_col, selected_row)) {
+        clear_selection();
+        return;
+    }
+
+    exchange_cells(col, row, selected_col, selected_row);
+    const int good = cell_in_run(col, row) || cell_in_run(selected_col, selected_row);
+    screen->start_swap_animation(col, row, selected_col, selected_row, good != 0);
+
+    // The selection stays set while the lines go: the first text rises from it.
+    const int lines = resolve_matches();
+    if (lines == 0) {
+        exchange_cells(col, row, selected_col, selected_row);
+        clear_selection();
+        return;
+    }
+
+    // A won round comes first: a target reached on a board without moves deals anew.
+    if (round_won()) {
+        start_round();
+        return;
+    }
+    int hint_col = 0;
+    int hint_row = 0;
+    if (find_hint_cell(&hint_col, &hint_row)) {
+        clear_selection();
+        return;
+    }
+    // No move left. The selection stays until the next game's first round clears it.
+    main_game->load_screen(screen_gameover);
+}
+
+// Pause changes only which button shows: the board stays playable and the clock runs on.
+void pause_pressed() { trade_buttons(screen_game_button_pause, screen_game_button_resume); }
+
+void resume_pressed() { trade_buttons(screen_game_button_resume, screen_game_button_pause); }
+
+void sound_off_pressed()
+{
+    trade_buttons(screen_game_button_sound_off, screen_game_button_sound_on);
+    sounds_on.store(0);
+}
+
+void sound_on_pressed()
+{
+    trade_buttons(screen_game_button_sound_on, screen_game_button_sound_off);
+    sounds_on.store(1);
+}
+
+void new_game_pressed() { main_game->load_screen(screen_playchoice); }

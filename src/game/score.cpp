@@ -1,10 +1,73 @@
 // game/score.cpp: move resolution: lines off the board one by one, their points and texts.
-// Threads: main thread, except set_old_points (animator thread). No SDL here.
+// Threads: main thread, except set_old_points (the score counter, on the animator thread).
+// No SDL here.
 #include "game/score.h"
 
+#include "frontend/globals.h"
+#include "game/board.h"
 #include "game/globals.h"
+#include "shell/globals.h"
+#include "shell/swap_game.h"
+#include "ui/screen_layout.h"
 
-int resolve_matches() { return 0; }
-void score_line(int, int, int, int) {}
-void update_score_display() {}
+namespace {
+
+Screen_Layout* game_screen() { return main_game->get_screen(screen_game); }
+
+// Takes the run off the board and lets its columns fall, each drop started as soon as
+// its column has changed.
+void drop_run(const Run& run)
+{
+    Screen_Layout* screen = game_screen();
+    if (run.vertical) {
+        const int bottom_row = run.row + run.length - 1;
+        collapse_column(run.col, bottom_row, run.length);
+        screen->start_drop_row_animation(run.col, bottom_row, run.row - 1);
+        return;
+    }
+    for (int col = run.col; col < run.col + run.length; ++col) {
+        collapse_column(col, run.row, 1);
+        screen->start_drop_row_animation(col, run.row, run.row - 1);
+    }
+}
+
+}  // namespace
+
+// One line at a time, each found only after the faces that formed it have landed, so
+// that every further line of a cascade is shown before it goes and scores more.
+int resolve_matches()
+{
+    int line_number = 0;
+    Run run{};
+    while (find_first_run(&run)) {
+        ++line_number;
+        score_line(line_number, run.length, run.col, run.row);
+        drop_run(run);
+        update_score_display();
+        game_screen()->pause_while_drop();
+    }
+    update_score_display();
+    return line_number;
+}
+
+// The first text of a move rises where the player began it, even when the line lies on
+// the other side of the swap; later ones rise where their lines were.
+void score_line(int line_number, int length, int col, int row)
+{
+    const int value = line_number * 10 * length;
+    points.fetch_add(value);
+    timer_points.fetch_add(value);  // the animator drains it meanwhile
+    if (line_number == 1 && selected_col >= 0) {
+        col = selected_col;
+        row = selected_row;
+    }
+    game_screen()->start_point_animation(col, row, value);
+}
+
+void update_score_display()
+{
+    game_screen()->start_score_animation(old_points.load(), points.load());
+}
+
+// Animator thread: the counter has reached points; its next count starts there.
 void set_old_points() { old_points.store(points.load()); }
