@@ -1,0 +1,201 @@
+// tools/art.cpp: drawing helpers shared by the asset generator; see art.h.
+// Single-threaded.
+#include "art.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+
+Rgb rgb(int r, int g, int b) { return {r / 255.0, g / 255.0, b / 255.0}; }
+
+Rgb mix(Rgb a, Rgb b, double t) {
+    return {a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t};
+}
+
+Picture::Picture(int width, int height)
+    : w(width), h(height),
+      image(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height)),
+      context(cairo_create(image)) {
+    // Fresh surfaces are transparent black; clear explicitly so nothing depends on that.
+    cairo_save(context);
+    cairo_set_operator(context, CAIRO_OPERATOR_CLEAR);
+    cairo_paint(context);
+    cairo_restore(context);
+    cairo_select_font_face(context, "DejaVu Sans", CAIRO_FONT_SLANT_NORMAL,
+                           CAIRO_FONT_WEIGHT_BOLD);
+}
+
+Picture::~Picture() {
+    cairo_destroy(context);
+    cairo_surface_destroy(image);
+}
+
+void set_colour(cairo_t* cr, Rgb c, double alpha) {
+    cairo_set_source_rgba(cr, c.r, c.g, c.b, alpha);
+}
+
+void rounded_rect(cairo_t* cr, double x, double y, double w, double h, double radius) {
+    radius = std::min(radius, std::min(w, h) / 2);
+    cairo_new_sub_path(cr);
+    cairo_arc(cr, x + w - radius, y + radius, radius, -M_PI / 2, 0);
+    cairo_arc(cr, x + w - radius, y + h - radius, radius, 0, M_PI / 2);
+    cairo_arc(cr, x + radius, y + h - radius, radius, M_PI / 2, M_PI);
+    cairo_arc(cr, x + radius, y + radius, radius, M_PI, 3 * M_PI / 2);
+    cairo_close_path(cr);
+}
+
+void fill_vertical_gradient(cairo_t* cr, double y0, double y1, Rgb top, Rgb bottom) {
+    cairo_pattern_t* p = cairo_pattern_create_linear(0, y0, 0, y1);
+    cairo_pattern_add_color_stop_rgb(p, 0, top.r, top.g, top.b);
+    cairo_pattern_add_color_stop_rgb(p, 1, bottom.r, bottom.g, bottom.b);
+    cairo_set_source(cr, p);
+    cairo_fill_preserve(cr);
+    cairo_pattern_destroy(p);
+    cairo_new_path(cr);
+}
+
+double label_width(cairo_t* cr, const std::string& text, double size) {
+    cairo_set_font_size(cr, size);
+    cairo_text_extents_t ext;
+    cairo_text_extents(cr, text.c_str(), &ext);
+    return ext.x_advance;
+}
+
+void draw_label(cairo_t* cr, const std::string& text, double size, double x, double y,
+                Rgb fill, double outline_width, Rgb outline) {
+    cairo_save(cr);
+    cairo_set_font_size(cr, size);
+    cairo_text_extents_t ext;
+    cairo_text_extents(cr, text.c_str(), &ext);
+    // Centre the ink box, not the advance: capitals then sit exactly on the point.
+    double left = x - ext.width / 2 - ext.x_bearing;
+    double base = y - ext.height / 2 - ext.y_bearing;
+    cairo_new_path(cr);
+    cairo_move_to(cr, left, base);
+    cairo_text_path(cr, text.c_str());
+    if (outline_width > 0) {
+        set_colour(cr, outline);
+        cairo_set_line_width(cr, outline_width * 2);
+        cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
+        cairo_stroke_preserve(cr);
+    }
+    set_colour(cr, fill);
+    cairo_fill(cr);
+    cairo_restore(cr);
+}
+
+void paste(const Picture& onto, const Picture& part, int x, int y) {
+    cairo_t* cr = onto.cr();
+    cairo_save(cr);
+    cairo_set_source_surface(cr, part.surface(), x, y);
+    cairo_paint(cr);
+    cairo_restore(cr);
+}
+
+void crop_into(const Picture& from, int x, int y, Picture& into) {
+    cairo_t* cr = into.cr();
+    cairo_save(cr);
+    cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+    cairo_set_source_surface(cr, from.surface(), -x, -y);
+    cairo_paint(cr);
+    cairo_restore(cr);
+}
+
+namespace {
+
+struct Pixel {
+    int r, g, b, a;  // premultiplied, 0..255
+};
+
+Pixel pixel_at(const Picture& pic, int x, int y) {
+    cairo_surface_flush(pic.surface());
+    const unsigned char* data = cairo_image_surface_get_data(pic.surface());
+    int stride = cairo_image_surface_get_stride(pic.surface());
+    uint32_t v;
+    std::memcpy(&v, data + y * stride + x * 4, 4);
+    return {int((v >> 16) & 0xff), int((v >> 8) & 0xff), int(v & 0xff), int(v >> 24)};
+}
+
+// Kept pixels that come out almost white would read as a fringe next to the key.
+void keep_off_white(int& r, int& g, int& b) {
+    if (r >= 240 && g >= 240 && b >= 240) {
+        r = std::min(r, 234);
+        g = std::min(g, 234);
+        b = std::min(b, 234);
+    }
+}
+
+// Writes rows of (r, g, b) produced by `shade` into a 24-bit BMP.
+template <typename Shade>
+bool write_bmp(int w, int h, const std::string& path, Shade shade) {
+    SDL_Surface* s = SDL_CreateRGBSurface(SDL_SWSURFACE, w, h, 24, 0x00ff0000, 0x0000ff00,
+                                          0x000000ff, 0);
+    if (!s) return false;
+    auto* bytes = static_cast<unsigned char*>(s->pixels);
+    std::memset(bytes, 0, size_t(s->pitch) * h);
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+            int r, g, b;
+            shade(x, y, r, g, b);
+            unsigned char* p = bytes + y * s->pitch + x * 3;
+            p[0] = static_cast<unsigned char>(b);
+            p[1] = static_cast<unsigned char>(g);
+            p[2] = static_cast<unsigned char>(r);
+        }
+    }
+    bool ok = SDL_SaveBMP(s, path.c_str()) == 0;
+    SDL_FreeSurface(s);
+    return ok;
+}
+
+}  // namespace
+
+bool save_opaque(const Picture& pic, const std::string& path) {
+    return write_bmp(pic.width(), pic.height(), path, [&](int x, int y, int& r, int& g, int& b) {
+        Pixel p = pixel_at(pic, x, y);
+        r = p.r;  // premultiplied over black
+        g = p.g;
+        b = p.b;
+    });
+}
+
+bool save_keyed(const Picture& pic, const std::string& path, const Picture* backdrop, int bx,
+                int by, Rgb matte) {
+    return write_bmp(pic.width(), pic.height(), path, [&](int x, int y, int& r, int& g, int& b) {
+        Pixel p = pixel_at(pic, x, y);
+        if (p.a < 128) {
+            r = g = b = 255;
+            return;
+        }
+        int mr = int(std::lround(matte.r * 255)), mg = int(std::lround(matte.g * 255)),
+            mb = int(std::lround(matte.b * 255));
+        if (backdrop) {
+            Pixel q = pixel_at(*backdrop, std::clamp(bx + x, 0, backdrop->width() - 1),
+                               std::clamp(by + y, 0, backdrop->height() - 1));
+            mr = q.r;
+            mg = q.g;
+            mb = q.b;
+        }
+        r = p.r + (mr * (255 - p.a) + 127) / 255;
+        g = p.g + (mg * (255 - p.a) + 127) / 255;
+        b = p.b + (mb * (255 - p.a) + 127) / 255;
+        keep_off_white(r, g, b);
+    });
+}
+
+bool save_hard_keyed(const Picture& pic, const std::string& path) {
+    return write_bmp(pic.width(), pic.height(), path, [&](int x, int y, int& r, int& g, int& b) {
+        Pixel p = pixel_at(pic, x, y);
+        if (p.a < 128) {
+            r = g = b = 255;
+            return;
+        }
+        r = std::min(255, (p.r * 255 + p.a / 2) / p.a);
+        g = std::min(255, (p.g * 255 + p.a / 2) / p.a);
+        b = std::min(255, (p.b * 255 + p.a / 2) / p.a);
+        keep_off_white(r, g, b);
+    });
+}
