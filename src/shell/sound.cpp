@@ -1,12 +1,127 @@
-// shell/sound.cpp: sound clips: opening the device, loading clips, mixing them.
-// Threads: main thread opens and loads; main and animator play; SDL's audio thread mixes.
+// shell/sound.cpp: sound clips: opening the device, loading clips once, mixing them.
+// Threads: main opens the device and makes clips; main and animator play clips; SDL's
+// audio thread mixes. The clip table is shared under SDL's audio lock.
 #include "shell/swap_game.h"
+
+#include <cstdio>
+#include <cstring>
+
 #include "shell/globals.h"
 
-bool start_audio(Swap_Game*) { return false; }
+namespace {
 
-void mix_clips(void*, Uint8*, int) {}
+constexpr int device_rate = 44100;
+constexpr Uint16 device_format = AUDIO_S16LSB;
+constexpr Uint8 device_channels = 2;
+constexpr Uint16 device_frames = 1024;
+constexpr Uint32 device_frame_bytes = 4;  // 16-bit stereo
 
-int Swap_Game::make_sound(const char*) { return -1; }
+// The game whose clips the callback mixes. Written once by start_audio (main thread)
+// before the device opens; read by SDL's audio thread, which may run before main has
+// stored main_game.
+std::atomic<Swap_Game*> mixing_game{nullptr};
 
-void Swap_Game::play_sound(int) {}
+// Loads a WAV file and converts it to the device's format. On any failure the clip
+// comes back empty (null samples, length 0): it is made all the same and plays silence,
+// since the loader keeps whatever id it is given.
+void load_clip(const char* path, Sound_Clip* clip) {
+    clip->samples = nullptr;
+    clip->length = 0;
+
+    Uint8* wav_samples = nullptr;
+    Uint32 wav_length = 0;
+    if (SDL_LoadWAV(path, &clip->spec, &wav_samples, &wav_length) == nullptr) return;
+
+    SDL_AudioCVT cvt;
+    if (SDL_BuildAudioCVT(&cvt, clip->spec.format, clip->spec.channels, clip->spec.freq,
+                          device_format, device_channels, device_rate) >= 0) {
+        const size_t room = static_cast<size_t>(wav_length) * cvt.len_mult;
+        Uint8* converted = static_cast<Uint8*>(SDL_malloc(room > 0 ? room : 1));
+        if (converted != nullptr) {
+            std::memcpy(converted, wav_samples, wav_length);
+            cvt.buf = converted;
+            cvt.len = static_cast<int>(wav_length);
+            if (SDL_ConvertAudio(&cvt) == 0) {
+                clip->samples = converted;
+                // SDL's uneven rate conversion may end on half a frame; a clip of whole
+                // frames keeps left and right in step at its end.
+                clip->length = static_cast<Uint32>(cvt.len_cvt) & ~(device_frame_bytes - 1);
+            } else {
+                SDL_free(converted);
+            }
+        }
+    }
+    SDL_FreeWAV(wav_samples);
+}
+
+}  // namespace
+
+bool start_audio(Swap_Game* game) {
+    mixing_game.store(game);
+
+    SDL_AudioSpec wanted;
+    std::memset(&wanted, 0, sizeof wanted);
+    wanted.freq = device_rate;
+    wanted.format = device_format;
+    wanted.channels = device_channels;
+    wanted.samples = device_frames;
+    wanted.callback = mix_clips;
+    wanted.userdata = nullptr;
+
+    // No obtained spec: SDL converts to the hardware itself, so the callback always
+    // works in exactly the format above.
+    if (SDL_OpenAudio(&wanted, nullptr) < 0) {
+        std::printf("Unable to open audio: %s\n", SDL_GetError());
+        return false;
+    }
+    SDL_PauseAudio(0);
+    sounds_on = 1;
+    return true;
+}
+
+// SDL's audio thread, with the audio lock held. The stream arrives as silence; each
+// playing clip is added at full volume and clamped, and advances by what was mixed.
+void mix_clips(void*, Uint8* stream, int len) {
+    Swap_Game* game = mixing_game.load();
+    if (game == nullptr || len <= 0) return;
+    const Uint32 room = static_cast<Uint32>(len);
+    for (int i = 0; i < game->sound_count; ++i) {
+        Sound_Clip& clip = game->sounds[i];
+        Uint32 n = clip.length - clip.position;
+        if (n >= room) n = room;
+        if (n == 0) continue;
+        SDL_MixAudio(stream, clip.samples + clip.position, n, SDL_MIX_MAXVOLUME);
+        clip.position += n;
+    }
+}
+
+// Main thread, during start-up. A full table makes nothing and answers -1.
+int Swap_Game::make_sound(const char* path) {
+    const int id = sound_count;
+    if (id < 0 || id >= max_sound_clips) return -1;
+
+    // Loaded outside the table: the callback never looks past sound_count, and the
+    // clip is published whole below.
+    Sound_Clip clip;
+    std::memset(&clip, 0, sizeof clip);
+    load_clip(path, &clip);
+
+    // Without an open device these lock calls do nothing, and no callback runs.
+    SDL_LockAudio();
+    sounds[id].spec = clip.spec;
+    sounds[id].samples = clip.samples;
+    sounds[id].length = clip.length;
+    sounds[id].position = clip.length;  // idle until played
+    sound_count = id + 1;
+    SDL_UnlockAudio();
+    return id;
+}
+
+// Main and animator threads. Restarts the clip from its first byte; an id that
+// make_sound never handed out does nothing.
+void Swap_Game::play_sound(int id) {
+    if (sounds_on == 0) return;
+    SDL_LockAudio();
+    if (id >= 0 && id < sound_count) sounds[id].position = 0;
+    SDL_UnlockAudio();
+}
