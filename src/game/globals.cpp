@@ -1,0 +1,22 @@
+// game/globals.cpp: the game's state words, defined once; see game/globals.h for who writes them.
+// Threads: main and animator, as documented in the header. No SDL here.
+#include "game/globals.h"
+
+std::atomic<int> board[board_cells] = {};
+int faces_in_play = 0;
+
+std::atomic<int> points{0};
+std::atomic<int> old_points{0};
+std::atomic<int> timer_points{0};
+
+std::atomic<int> win_points{0};
+std::atomic<int> old_win_points{0};
+std::atomic<int> timer_win_points{0};
+std::atomic<int> timer_old_points{0};
+
+std::atomic<int> playchoice_option{0};  // set to moves mode whenever the mode-choice screen shows
+
+int selected_col = -1;
+int selected_row = -1;
+
+int game_round = 0;
