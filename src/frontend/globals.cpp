@@ -22,6 +22,8 @@ int screen_game_button_hint = -1;
 int screen_game_button_boardstart = -1;
 int screen_gameover_button_playagain = -1;
 
+void (*start_up_wait)(Uint32 ms) = SDL_Delay;
+
 int sound_roundstart = -1;
 int sound_badchoice = -1;
 int sound_goodchoice = -1;

@@ -32,6 +32,11 @@ extern int screen_game_button_hint;
 extern int screen_game_button_boardstart;   // cell (col, row) is this + col*8 + row
 extern int screen_gameover_button_playagain;
 
+// How start-up pauses: after each opening frame of the load bar, before the title, and on
+// the title. SDL_Delay in the game; tests put a recorder here to run start-up without the
+// pauses. Main thread only.
+extern void (*start_up_wait)(Uint32 ms);
+
 // Clips.
 extern int sound_roundstart;
 extern int sound_badchoice;
