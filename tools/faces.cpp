@@ -1,6 +1,373 @@
-// tools/faces.cpp: the face pictures, their overlay templates and the round banner.
-// Single-threaded.
+// tools/faces.cpp: the face pictures and the overlay templates laid over them
+// (main finish, blink, hint, sad). Single-threaded.
+//
+// Every face shares one eye and mouth layout, so that one set of templates fits every
+// kind; kinds differ in outline shape as well as colour, for players who cannot tell
+// the colours apart. Faces sit on black cell tiles, so their edges blend into black.
 #include "art.h"
 #include "makers.h"
 
-bool make_faces(const std::string&) { return true; }
+#include <cmath>
+#include <string>
+
+namespace {
+
+const int face_size = 35;
+const int kinds = 10;
+
+// Shared features, in face pixels.
+const double eye_x[2] = {12.0, 23.0};
+const double eye_y = 15.0;
+const double eye_r = 4.2;
+const double mouth_x = 17.5, mouth_y = 21.5, mouth_r = 4.6;
+
+const Rgb ink = rgb(28, 20, 40);
+const Rgb eye_white = rgb(232, 232, 236);
+const Rgb lid = rgb(150, 128, 168);
+
+void star_path(cairo_t* cr, double cx, double cy, int points, double outer, double inner,
+               double turn) {
+    cairo_new_sub_path(cr);
+    for (int i = 0; i < points * 2; ++i) {
+        double a = turn + M_PI * i / points;
+        double r = (i % 2) ? inner : outer;
+        cairo_line_to(cr, cx + r * std::sin(a), cy - r * std::cos(a));
+    }
+    cairo_close_path(cr);
+}
+
+void polygon_path(cairo_t* cr, double cx, double cy, int sides, double r, double turn) {
+    cairo_new_sub_path(cr);
+    for (int i = 0; i < sides; ++i) {
+        double a = turn + 2 * M_PI * i / sides;
+        cairo_line_to(cr, cx + r * std::sin(a), cy - r * std::cos(a));
+    }
+    cairo_close_path(cr);
+}
+
+// The silhouette of each kind: circle, square, diamond, shield, hexagon, star, heart,
+// flower, cat and ghost.
+void shape_path(cairo_t* cr, int kind) {
+    const double c = 17.5;
+    cairo_new_path(cr);
+    switch (kind) {
+    case 0:
+        cairo_arc(cr, c, c, 16, 0, 2 * M_PI);
+        break;
+    case 1:
+        rounded_rect(cr, 2, 2, 31, 31, 6);
+        break;
+    case 2:
+        cairo_move_to(cr, c, 0.5);
+        cairo_line_to(cr, 34.5, c);
+        cairo_line_to(cr, c, 34.5);
+        cairo_line_to(cr, 0.5, c);
+        cairo_close_path(cr);
+        break;
+    case 3:  // a shield, point down
+        cairo_move_to(cr, 1.5, 2.5);
+        cairo_line_to(cr, 33.5, 2.5);
+        cairo_curve_to(cr, 33.5, 20, 26, 28, c, 34);
+        cairo_curve_to(cr, 9, 28, 1.5, 20, 1.5, 2.5);
+        cairo_close_path(cr);
+        break;
+    case 4:
+        polygon_path(cr, c, c, 6, 17.5, M_PI / 2);
+        break;
+    case 5:
+        star_path(cr, c, 18.5, 5, 18, 11.5, 0);
+        break;
+    case 6:  // heart
+        cairo_move_to(cr, c, 34);
+        cairo_curve_to(cr, 10, 27, 0.5, 21, 0.5, 11.5);
+        cairo_arc(cr, 9.5, 10.5, 9, M_PI, 1.75 * M_PI);
+        cairo_line_to(cr, c, 6.5);
+        cairo_arc(cr, 25.5, 10.5, 9, 1.25 * M_PI, 2 * M_PI);
+        cairo_curve_to(cr, 34.5, 21, 25, 27, c, 34);
+        cairo_close_path(cr);
+        break;
+    case 7:  // flower: a disc ringed by petals
+        for (int i = 0; i < 8; ++i) {
+            double a = M_PI * i / 4 + M_PI / 8;
+            cairo_new_sub_path(cr);
+            cairo_arc(cr, c + 11.5 * std::sin(a), c - 11.5 * std::cos(a), 6, 0, 2 * M_PI);
+        }
+        cairo_new_sub_path(cr);
+        cairo_arc(cr, c, c, 13, 0, 2 * M_PI);
+        break;
+    case 8:  // cat: a rounded head with two ears
+        cairo_move_to(cr, 3, 14);
+        cairo_line_to(cr, 3, 0.5);
+        cairo_line_to(cr, 13, 7);
+        cairo_line_to(cr, 22, 7);
+        cairo_line_to(cr, 32, 0.5);
+        cairo_line_to(cr, 32, 14);
+        cairo_curve_to(cr, 36, 26, 30, 33, c, 33);
+        cairo_curve_to(cr, 5, 33, -1, 26, 3, 14);
+        cairo_close_path(cr);
+        break;
+    default:  // ghost: round top, wavy hem
+        cairo_move_to(cr, 2.5, 33);
+        cairo_line_to(cr, 2.5, 16);
+        cairo_arc(cr, c, 16, 15, M_PI, 2 * M_PI);
+        cairo_line_to(cr, 32.5, 33);
+        for (int i = 0; i < 3; ++i) {
+            double x0 = 32.5 - i * 10;
+            cairo_curve_to(cr, x0 - 2, 28, x0 - 3, 28, x0 - 5, 31);
+            cairo_curve_to(cr, x0 - 7, 34, x0 - 8, 34, x0 - 10, 33);
+        }
+        cairo_close_path(cr);
+        break;
+    }
+}
+
+const Rgb face_colour[kinds] = {
+    rgb(232, 64, 64),   rgb(64, 124, 236),  rgb(246, 204, 40), rgb(58, 184, 84),
+    rgb(164, 84, 218),  rgb(248, 140, 36),  rgb(242, 112, 176), rgb(48, 200, 212),
+    rgb(176, 116, 64),  rgb(176, 184, 208),
+};
+
+void draw_eyes(cairo_t* cr) {
+    for (double x : eye_x) {
+        cairo_arc(cr, x, eye_y, eye_r, 0, 2 * M_PI);
+        set_colour(cr, eye_white);
+        cairo_fill_preserve(cr);
+        set_colour(cr, ink);
+        cairo_set_line_width(cr, 1.2);
+        cairo_stroke(cr);
+        cairo_arc(cr, x + 0.6, eye_y + 0.8, 2.1, 0, 2 * M_PI);
+        set_colour(cr, ink);
+        cairo_fill(cr);
+    }
+}
+
+void draw_smile(cairo_t* cr) {
+    cairo_new_path(cr);
+    cairo_move_to(cr, mouth_x - mouth_r, mouth_y);
+    cairo_line_to(cr, mouth_x + mouth_r, mouth_y);
+    cairo_arc(cr, mouth_x, mouth_y, mouth_r, 0, M_PI);
+    cairo_close_path(cr);
+    set_colour(cr, rgb(96, 24, 40));
+    cairo_fill_preserve(cr);
+    set_colour(cr, ink);
+    cairo_set_line_width(cr, 1.1);
+    cairo_stroke(cr);
+    // the tongue
+    cairo_arc(cr, mouth_x, mouth_y + 3.4, 2.2, M_PI, 2 * M_PI);
+    set_colour(cr, rgb(236, 110, 120));
+    cairo_fill(cr);
+}
+
+void draw_face(const Picture& pic, int kind) {
+    cairo_t* cr = pic.cr();
+    Rgb base = face_colour[kind];
+    shape_path(cr, kind);
+    cairo_pattern_t* shade = cairo_pattern_create_radial(12, 10, 2, 17.5, 17.5, 22);
+    Rgb light = mix(base, rgb(255, 255, 255), 0.45);
+    Rgb dark = mix(base, rgb(0, 0, 0), 0.35);
+    cairo_pattern_add_color_stop_rgb(shade, 0, light.r, light.g, light.b);
+    cairo_pattern_add_color_stop_rgb(shade, 0.45, base.r, base.g, base.b);
+    cairo_pattern_add_color_stop_rgb(shade, 1, dark.r, dark.g, dark.b);
+    // A light rim keeps the outline readable on the black tile; drawn first and
+    // half covered by the fill, so inner edges of compound shapes do not show.
+    set_colour(cr, mix(base, rgb(255, 255, 255), 0.3));
+    cairo_set_line_width(cr, 2.6);
+    cairo_stroke_preserve(cr);
+    cairo_set_source(cr, shade);
+    cairo_fill(cr);
+    cairo_pattern_destroy(shade);
+    draw_eyes(cr);
+    draw_smile(cr);
+}
+
+// ---- templates -------------------------------------------------------------------
+
+// Lids over both eyes, closed by `amount` (0 open .. 1 shut); `droop` tilts them down
+// towards the outer corners for the sad look.
+void draw_lids(cairo_t* cr, double amount, double droop) {
+    for (int side = 0; side < 2; ++side) {
+        double x = eye_x[side];
+        double r = eye_r + 0.9;
+        cairo_save(cr);
+        cairo_arc(cr, x, eye_y, r, 0, 2 * M_PI);
+        cairo_clip(cr);
+        double edge = eye_y - r + amount * 2 * r;
+        double tilt = side == 0 ? droop : -droop;  // outer corner lower
+        // The lid's edge sags in the middle, like a real lid.
+        double sag = 1.6 * amount;
+        cairo_move_to(cr, x - r - 1, eye_y - r - 1);
+        cairo_line_to(cr, x + r + 1, eye_y - r - 1);
+        cairo_line_to(cr, x + r + 1, edge - tilt);
+        cairo_curve_to(cr, x + r / 2, edge - tilt / 2 + sag, x - r / 2, edge + tilt / 2 + sag,
+                       x - r - 1, edge + tilt);
+        cairo_close_path(cr);
+        cairo_pattern_t* shade = cairo_pattern_create_linear(0, eye_y - r, 0, eye_y + r);
+        cairo_pattern_add_color_stop_rgb(shade, 0, lid.r, lid.g, lid.b);
+        Rgb low = mix(lid, ink, 0.45);
+        cairo_pattern_add_color_stop_rgb(shade, 1, low.r, low.g, low.b);
+        cairo_set_source(cr, shade);
+        cairo_fill(cr);
+        cairo_pattern_destroy(shade);
+        if (amount > 0.05) {
+            // The lash line along the lid's edge.
+            double lash = std::fmin(edge, eye_y + r - 1.8);
+            cairo_move_to(cr, x - r - 1, lash + tilt);
+            cairo_curve_to(cr, x - r / 2, lash + tilt / 2 + sag, x + r / 2,
+                           lash - tilt / 2 + sag, x + r + 1, lash - tilt);
+            set_colour(cr, ink);
+            cairo_set_line_width(cr, 1.8);
+            cairo_stroke(cr);
+        }
+        cairo_restore(cr);
+        cairo_arc(cr, x, eye_y, eye_r, 0, 2 * M_PI);
+        set_colour(cr, ink);
+        cairo_set_line_width(cr, 1.2);
+        cairo_stroke(cr);
+    }
+}
+
+void draw_sparkle(cairo_t* cr, double x, double y, double r, Rgb colour) {
+    star_path(cr, x, y, 4, r, r * 0.3, 0);
+    set_colour(cr, rgb(150, 80, 0));
+    cairo_set_line_width(cr, 1.2);
+    cairo_stroke_preserve(cr);
+    set_colour(cr, colour);
+    cairo_fill(cr);
+}
+
+// A golden ring of radius r, with sparkles at the corners once it is big.
+void draw_hint(cairo_t* cr, double r, double width, double sparkle) {
+    if (r > 0) {
+        cairo_arc(cr, 17.5, 17.5, r, 0, 2 * M_PI);
+        set_colour(cr, rgb(150, 80, 0));
+        cairo_set_line_width(cr, width + 1.6);
+        cairo_stroke_preserve(cr);
+        set_colour(cr, rgb(255, 214, 64));
+        cairo_set_line_width(cr, width);
+        cairo_stroke(cr);
+    }
+    if (sparkle > 0) {
+        const double at[4][2] = {{5, 5}, {30, 5}, {5, 30}, {30, 30}};
+        for (const auto& p : at) draw_sparkle(cr, p[0], p[1], sparkle, rgb(255, 236, 140));
+    }
+}
+
+void draw_sad(cairo_t* cr, int step) {
+    // Brows raised at the inner ends.
+    cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+    set_colour(cr, ink);
+    cairo_set_line_width(cr, 2.0);
+    cairo_move_to(cr, 7.5, 10);
+    cairo_line_to(cr, 15, 7);
+    cairo_move_to(cr, 27.5, 10);
+    cairo_line_to(cr, 20, 7);
+    cairo_stroke(cr);
+    // A downturned open mouth that covers the smile.
+    cairo_new_path(cr);
+    cairo_move_to(cr, mouth_x - 7.2, 29.5);
+    cairo_curve_to(cr, mouth_x - 7.2, 18.0, mouth_x + 7.2, 18.0, mouth_x + 7.2, 29.5);
+    cairo_curve_to(cr, mouth_x + 4, 27.5, mouth_x - 4, 27.5, mouth_x - 7.2, 29.5);
+    cairo_close_path(cr);
+    set_colour(cr, rgb(80, 20, 36));
+    cairo_fill_preserve(cr);
+    set_colour(cr, ink);
+    cairo_set_line_width(cr, 1.2);
+    cairo_stroke(cr);
+    if (step >= 1) draw_lids(cr, 0.35, 1.5);
+    if (step >= 2) {
+        // A tear that wells up and then runs down the cheek.
+        double y = step == 2 ? 21.5 : 26.5;
+        double size = step == 2 ? 2.4 : 3.0;
+        cairo_move_to(cr, 6.5, y - size * 2.2);
+        cairo_curve_to(cr, 6.5 + size, y - size * 0.5, 6.5 + size, y + size, 6.5, y + size);
+        cairo_curve_to(cr, 6.5 - size, y + size, 6.5 - size, y - size * 0.5, 6.5,
+                       y - size * 2.2);
+        cairo_close_path(cr);
+        set_colour(cr, rgb(24, 70, 150));
+        cairo_set_line_width(cr, 1.2);
+        cairo_stroke_preserve(cr);
+        set_colour(cr, rgb(96, 176, 248));
+        cairo_fill(cr);
+    }
+}
+
+// The main finish: catchlights in the eyes and a gloss streak, kept inside every
+// kind's silhouette so it never shows beside a face.
+void draw_finish(cairo_t* cr) {
+    for (double x : eye_x) {
+        cairo_arc(cr, x - 0.6, eye_y - 0.2, 0.95, 0, 2 * M_PI);
+        set_colour(cr, rgb(226, 230, 238));
+        cairo_fill(cr);
+    }
+    cairo_save(cr);
+    for (int k = 0; k < kinds; ++k) {
+        // Each silhouette shrunk a little about the centre, so no edge pixel is touched.
+        cairo_save(cr);
+        cairo_translate(cr, 17.5, 17.5);
+        cairo_scale(cr, 0.86, 0.86);
+        cairo_translate(cr, -17.5, -17.5);
+        shape_path(cr, k);
+        cairo_restore(cr);
+        cairo_clip(cr);
+    }
+    cairo_save(cr);
+    cairo_translate(cr, 12.5, 6.8);
+    cairo_rotate(cr, -0.45);
+    cairo_scale(cr, 4.2, 1.5);
+    cairo_arc(cr, 0, 0, 1, 0, 2 * M_PI);
+    cairo_restore(cr);
+    set_colour(cr, rgb(234, 232, 228));
+    cairo_fill(cr);
+    cairo_restore(cr);
+}
+
+bool save_face_template(const std::string& path, void (*paint)(cairo_t*, double, double),
+                        double a, double b) {
+    Picture pic(face_size, face_size);
+    paint(pic.cr(), a, b);
+    return save_hard_keyed(pic, path);
+}
+
+}  // namespace
+
+bool make_faces(const std::string& root) {
+    const std::string dir = root + "graphics/faces/";
+    bool ok = true;
+    for (int k = 0; k < kinds; ++k) {
+        Picture pic(face_size, face_size);
+        draw_face(pic, k);
+        ok = save_keyed(pic, dir + "face" + std::to_string(k) + ".bmp", nullptr, 0, 0,
+                        rgb(0, 0, 0)) &&
+             ok;
+    }
+    {
+        Picture pic(face_size, face_size);
+        draw_finish(pic.cr());
+        ok = save_hard_keyed(pic, dir + "main_template.bmp") && ok;
+    }
+    // Blink: entry 0 is never shown; the last entry is blank, so the face is left open.
+    const double blink[6] = {0.4, 0.75, 1.0, 1.0, 0.55, 0.0};
+    for (int i = 0; i < 6; ++i) {
+        ok = save_face_template(dir + "blink_template" + std::to_string(i) + ".bmp",
+                                [](cairo_t* cr, double amount, double) {
+                                    if (amount > 0) draw_lids(cr, amount, 0);
+                                },
+                                blink[i], 0) &&
+             ok;
+    }
+    // Hint: a ring grows out to the cell's edge, sparkles flash, then it clears.
+    const double ring[6][3] = {{8, 2, 0},    {11, 2.5, 0},  {14, 2.5, 3},
+                               {16.2, 2.5, 4.5}, {0, 0, 5.5}, {0, 0, 0}};
+    for (int i = 0; i < 6; ++i) {
+        Picture pic(face_size, face_size);
+        draw_hint(pic.cr(), ring[i][0], ring[i][1], ring[i][2]);
+        ok = save_hard_keyed(pic, dir + "hint_template" + std::to_string(i) + ".bmp") && ok;
+    }
+    // Sad: the swap back shows entries 0..3, one a step.
+    for (int i = 0; i < 4; ++i) {
+        Picture pic(face_size, face_size);
+        draw_sad(pic.cr(), i);
+        ok = save_hard_keyed(pic, dir + "sad_template" + std::to_string(i) + ".bmp") && ok;
+    }
+    return ok;
+}
