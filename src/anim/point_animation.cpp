@@ -1,8 +1,31 @@
-// anim/point_animation.cpp: stub.
+// anim/point_animation.cpp: a "+%d" text rising 5 px a step from a cell's corner.
+// Threads: built on the main thread (the text is rendered once, here); stepped and
+// destroyed on the animator thread.
 #include "anim/point_animation.h"
-Point_Animation::Point_Animation(int l, int t, int v)
-    : value(v), left(l), top(t), end_top(t - 30), text(nullptr), finished(0) {}
-Point_Animation::~Point_Animation() {}
-void Point_Animation::display_next_image() {}
-int Point_Animation::EOL() { return finished; }
-void Point_Animation::discontinue() { finished = 1; }
+
+#include <cstdio>
+
+#include "shell/globals.h"
+#include "shell/swap_game.h"
+
+Point_Animation::Point_Animation(int left, int top, int value)
+    : value(value), left(left), top(top), end_top(top - 30), text(nullptr), finished(0) {
+    char words[32];
+    std::snprintf(words, sizeof words, "+%d", value);
+    text = main_game->make_text(words, 32, 0, 0, 0);
+}
+
+Point_Animation::~Point_Animation() {
+    if (text != nullptr) SDL_FreeSurface(text);
+}
+
+// Drawn seven times, 0 to 30 px above the start; the animator's restore wipes each one.
+void Point_Animation::display_next_image() {
+    main_game->draw_noflip(left, top, text, 0, 0, 0, 0);
+    top -= 5;
+    if (top < end_top) finished.store(1);
+}
+
+int Point_Animation::EOL() { return finished.load(); }
+
+void Point_Animation::discontinue() { finished.store(1); }

@@ -1,7 +1,101 @@
-// anim/score_animation.cpp: stub.
+// anim/score_animation.cpp: the score counter counting up, with the progress bar.
+// Threads: built and retargeted on the main thread; stepped on the animator thread, which
+// moves timer_old_points and calls set_old_points when the count ends.
 #include "anim/score_animation.h"
-Score_Animation::Score_Animation(int from, int to) : shown(from), target(to), step(1), finished(0) {}
-void Score_Animation::display_next_image() {}
-int Score_Animation::EOL() { return finished; }
-void Score_Animation::discontinue() { finished = 1; }
-void Score_Animation::set_new_new_score(int to) { target = to; }
+
+#include <cstdio>
+
+#include "frontend/globals.h"
+#include "game/globals.h"
+#include "game/score.h"
+#include "shell/globals.h"
+#include "shell/swap_game.h"
+
+namespace {
+
+constexpr int bar_x = 192, bar_y = 453;
+
+// Lowers timer_old_points to timer_points if it lies above, without undoing a store made
+// by the other thread meanwhile.
+void clamp_energy_shown() {
+    const int energy = timer_points.load();
+    int shown = timer_old_points.load();
+    while (shown > energy && !timer_old_points.compare_exchange_weak(shown, energy)) {
+    }
+}
+
+// In time mode the counter's speed follows the energy still to be shown.
+int step_towards(int target, int shown) {
+    const int left = playchoice_option.load() != 0 ? target - shown
+                                                   : timer_points.load() - timer_old_points.load();
+    const int step = left / 11;
+    // At least 1: a counter that steps by 0 or backwards would never reach its target.
+    return step < 1 ? 1 : step;
+}
+
+void draw_bar(int width) {
+    if (game_progress_bar == nullptr) return;
+    // A width of 0 draws nothing of the full bar (the rectangle keeps its height).
+    if (width < 0) width = 0;
+    main_game->draw_noflip(bar_x, bar_y, game_progress_bar, 0, 0, width, game_progress_bar->h);
+}
+
+}  // namespace
+
+Score_Animation::Score_Animation(int from, int to)
+    : shown(from), target(to), step(step_towards(to, from)), finished(0) {}
+
+void Score_Animation::set_new_new_score(int to) {
+    target.store(to);
+    step.store(step_towards(to, shown.load()));
+}
+
+void Score_Animation::display_next_image() {
+    const int by = step.load();
+    const int goal = target.load();
+    int now = shown.load() + by;
+    timer_old_points.fetch_add(by);
+    if (now > goal) now = goal;
+    shown.store(now);
+    clamp_energy_shown();
+
+    char words[16];
+    std::snprintf(words, sizeof words, "%d", now);
+    main_game->draw_text_noflip(85, 233, words, 16, true, true, 255, 255, 203);
+
+    const int bar_w = game_progress_bar != nullptr ? game_progress_bar->w : 0;
+    if (playchoice_option.load() != 0) {
+        const int round_start = old_win_points.load();
+        const int round_span = win_points.load() - round_start;
+        if (now > round_start && round_span > 0) {
+            draw_bar(((now - round_start) * bar_w) / round_span);
+        } else {
+            main_game->draw_noflip(bar_x, bar_y, game_progress_bar_empty, 0, 0, 0, 0);
+        }
+        if (now == goal) {
+            finished.store(1);
+            set_old_points();
+        }
+        return;
+    }
+
+    const int energy_shown = timer_old_points.load();
+    const int energy = timer_points.load();
+    const int energy_target = timer_win_points.load();
+    if (energy_shown < energy) {
+        const double part = energy_target != 0 ? energy_shown / static_cast<double>(energy_target)
+                                               : 1.0;
+        draw_bar(static_cast<int>(bar_w * part));
+    } else {
+        // Ends once the energy shown has caught up, whatever the number shows.
+        finished.store(1);
+        set_old_points();
+    }
+    if (energy >= energy_target) {
+        main_game->draw_noflip(bar_x, bar_y, game_progress_bar_empty, 0, 0, 0, 0);
+    }
+}
+
+int Score_Animation::EOL() { return finished.load(); }
+
+void Score_Animation::discontinue() { finished.store(1); }

@@ -13,7 +13,7 @@ public:
     void discontinue();
     void set_new_new_score(int to);
 
-    int shown;
+    std::atomic<int> shown;  // written by the animator, read by set_new_new_score
     std::atomic<int> target;
     std::atomic<int> step;
     std::atomic<int> finished;
