@@ -1,0 +1,346 @@
+// tests/shell/test_canvas.cpp: drawing onto the canvas, the flip onto the display, the
+// backup, the guards and text, read back pixel by pixel. Main thread and two drawers.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+#include <vector>
+
+#include "shell/display.h"
+#include "shell/swap_game.h"
+#include "support/test_game.h"
+
+namespace {
+
+const Rgb red{255, 0, 0}, green{0, 255, 0}, blue{0, 0, 255}, white{255, 255, 255},
+    black{0, 0, 0}, yellow{255, 255, 0};
+
+// The canvas row a flip shows on display row y (SDL's stretch).
+int stretched_row(int y) { return (y * 141994) >> 16; }
+
+struct Box {
+    int left, top, right, bottom;   // inclusive; left > right when nothing was found
+};
+
+// The bounding box of every canvas pixel that differs from the backround colour.
+Box changed_area(SDL_Surface* canvas, Rgb backround) {
+    Box box{canvas->w, canvas->h, -1, -1};
+    const Rgb bg = to_565(backround);
+    for (int y = 0; y < canvas->h; y++)
+        for (int x = 0; x < canvas->w; x++)
+            if (!(pixel_at(canvas, x, y) == bg)) {
+                box.left = std::min(box.left, x);
+                box.top = std::min(box.top, y);
+                box.right = std::max(box.right, x);
+                box.bottom = std::max(box.bottom, y);
+            }
+    return box;
+}
+
+bool area_has(SDL_Surface* s, int x0, int y0, int w, int h, Rgb c) {
+    for (int y = y0; y < y0 + h; y++)
+        for (int x = x0; x < x0 + w; x++)
+            if (pixel_at(s, x, y) == to_565(c)) return true;
+    return false;
+}
+
+class Canvas : public ::testing::Test {
+protected:
+    void SetUp() override {
+        game = test_game();
+        ASSERT_NE(game->canvas, nullptr);
+        fill_surface(game->canvas, white);
+    }
+    Swap_Game* game = nullptr;
+};
+
+TEST_F(Canvas, HasTheDisplaysSizeTwiceOverAndItsFormat) {
+    EXPECT_EQ(game->video_surface->w, display_width);
+    EXPECT_EQ(game->video_surface->h, display_height);
+    EXPECT_EQ(game->canvas->w, canvas_width);
+    EXPECT_EQ(game->canvas->h, canvas_height);
+    SDL_PixelFormat* c = game->canvas->format;
+    SDL_PixelFormat* d = game->video_surface->format;
+    EXPECT_EQ(c->BitsPerPixel, d->BitsPerPixel);
+    EXPECT_EQ(c->Rmask, d->Rmask);
+    EXPECT_EQ(c->Gmask, d->Gmask);
+    EXPECT_EQ(c->Bmask, d->Bmask);
+}
+
+TEST_F(Canvas, SourceRectangleSelectsWhatIsDrawn) {
+    // Left half red, right half blue.
+    SDL_Surface* picture = make_solid_picture(20, 10, red);
+    SDL_Rect right = {10, 0, 10, 10};
+    SDL_FillRect(picture, &right, SDL_MapRGB(picture->format, 0, 0, 255));
+
+    struct Case {
+        int sx, sy, sw, sh;
+        Box expected;         // canvas area changed
+        Rgb first;            // colour at the area's top-left corner
+    };
+    const Case cases[] = {
+        {0, 0, 0, 0, {100, 50, 119, 59}, red},      // all zero: the whole picture
+        {10, 0, 10, 10, {100, 50, 109, 59}, blue},  // only the right half, placed at (x, y)
+        {0, 0, 0, 20, {640, 520, -1, -1}, white},   // zero width: nothing at all
+        {0, 0, 5, 0, {640, 520, -1, -1}, white},    // zero height: nothing at all
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.sx << "," << c.sy << "," << c.sw << "," << c.sh);
+        fill_surface(game->canvas, white);
+        game->draw_noflip(100, 50, picture, c.sx, c.sy, c.sw, c.sh);
+        Box got = changed_area(game->canvas, white);
+        EXPECT_EQ(got.left, c.expected.left);
+        EXPECT_EQ(got.top, c.expected.top);
+        EXPECT_EQ(got.right, c.expected.right);
+        EXPECT_EQ(got.bottom, c.expected.bottom);
+        if (got.right >= 0) {
+            EXPECT_EQ(pixel_at(game->canvas, got.left, got.top), to_565(c.first));
+        }
+    }
+    SDL_FreeSurface(picture);
+}
+
+TEST_F(Canvas, PicturesAreClippedAtTheCanvasEdges) {
+    SDL_Surface* picture = make_solid_picture(40, 40, red);
+    game->draw_noflip(-20, canvas_height - 20, picture, 0, 0, 0, 0);
+    EXPECT_EQ(pixel_at(game->canvas, 0, canvas_height - 1), to_565(red));
+    EXPECT_EQ(pixel_at(game->canvas, 19, canvas_height - 20), to_565(red));
+    EXPECT_EQ(pixel_at(game->canvas, 20, canvas_height - 1), to_565(white));
+    SDL_FreeSurface(picture);
+}
+
+TEST_F(Canvas, OnlyAFlipUpdatesTheDisplayEvenWithoutAPicture) {
+    game->flip_screen();
+    SDL_Surface* picture = make_solid_picture(canvas_width, canvas_height, green);
+    game->draw_noflip(0, 0, picture, 0, 0, 0, 0);
+    EXPECT_EQ(pixel_at(game->video_surface, 160, 120), to_565(white));
+    game->draw(0, 0, nullptr, 0, 0, 0, 0);
+    EXPECT_EQ(pixel_at(game->video_surface, 160, 120), to_565(green));
+    SDL_FreeSurface(picture);
+}
+
+TEST_F(Canvas, FlipShowsEveryOtherColumnAndTheStretchedRows) {
+    // Every canvas pixel names its row (red and green) and its column's low bits (blue).
+    SDL_Surface* canvas = game->canvas;
+    SDL_LockSurface(canvas);
+    for (int y = 0; y < canvas->h; y++)
+        for (int x = 0; x < canvas->w; x++) {
+            Uint16* p = reinterpret_cast<Uint16*>(static_cast<Uint8*>(canvas->pixels) + y * canvas->pitch) + x;
+            *p = static_cast<Uint16>(SDL_MapRGB(canvas->format, (y & 31) << 3, ((y >> 5) & 63) << 2, (x & 31) << 3));
+        }
+    SDL_UnlockSurface(canvas);
+    ASSERT_EQ(canvas->format->BytesPerPixel, 2);
+
+    game->flip_screen();
+    for (int y = 0; y < display_height; y++)
+        for (int x = 0; x < display_width; x++) {
+            Rgb shown = pixel_at(game->video_surface, x, y);
+            Rgb source = pixel_at(canvas, 2 * x, stretched_row(y));
+            if (!(shown == source)) {
+                ADD_FAILURE() << "display (" << x << "," << y << ") is not canvas (" << 2 * x
+                              << "," << stretched_row(y) << ")";
+                return;
+            }
+        }
+}
+
+TEST_F(Canvas, BackupAndRestoreGiveTheCanvasBack) {
+    SDL_Surface* stripe = make_solid_picture(canvas_width, 10, blue);
+    game->draw_noflip(0, 200, stripe, 0, 0, 0, 0);
+    game->backup_screen();
+    ASSERT_NE(game->backup_canvas, nullptr);
+    SDL_Surface* overlay = make_solid_picture(300, 300, red);
+    game->draw_noflip(100, 100, overlay, 0, 0, 0, 0);
+    ASSERT_EQ(pixel_at(game->canvas, 150, 205), to_565(red));
+
+    game->unbackup_screen();
+    EXPECT_EQ(pixel_at(game->canvas, 150, 205), to_565(blue));
+    EXPECT_EQ(pixel_at(game->canvas, 150, 150), to_565(white));
+    EXPECT_EQ(changed_area(game->canvas, white).top, 200);
+    EXPECT_EQ(changed_area(game->canvas, white).bottom, 209);
+
+    // The backup is made once and kept, and restoring twice changes nothing more.
+    SDL_Surface* kept = game->backup_canvas;
+    game->backup_screen();
+    game->unbackup_screen();
+    EXPECT_EQ(game->backup_canvas, kept);
+    EXPECT_EQ(pixel_at(game->canvas, 150, 205), to_565(blue));
+    SDL_FreeSurface(stripe);
+    SDL_FreeSurface(overlay);
+}
+
+TEST_F(Canvas, TwoThreadsDrawingAndFlippingTogetherLeaveAConsistentCanvas) {
+    SDL_Surface* left = make_solid_picture(canvas_width / 2, canvas_height, red);
+    SDL_Surface* right = make_solid_picture(canvas_width / 2, canvas_height, blue);
+    auto drawer = [this](SDL_Surface* picture, int x) {
+        for (int i = 0; i < 200; i++) {
+            game->draw_noflip(x, 0, picture, 0, 0, 0, 0);
+            if (i % 10 == 0) game->flip_screen();
+            if (i % 50 == 0) {
+                game->backup_screen();
+                game->unbackup_screen();
+            }
+        }
+    };
+    std::thread a(drawer, left, 0);
+    std::thread b(drawer, right, canvas_width / 2);
+    a.join();
+    b.join();
+    game->flip_screen();
+    EXPECT_EQ(pixel_at(game->canvas, 0, 0), to_565(red));
+    EXPECT_EQ(pixel_at(game->canvas, canvas_width - 1, canvas_height - 1), to_565(blue));
+    EXPECT_EQ(pixel_at(game->video_surface, 0, 0), to_565(red));
+    EXPECT_EQ(pixel_at(game->video_surface, display_width - 1, display_height - 1), to_565(blue));
+    SDL_FreeSurface(left);
+    SDL_FreeSurface(right);
+}
+
+TEST_F(Canvas, HeldCanvasKeepsTheOtherThreadsDrawingOffUntilReleased) {
+    SDL_Surface* picture = make_solid_picture(10, 10, red);
+    std::atomic<bool> drawn{false};
+    game->hold_canvas();
+    // The holder may still draw and flip.
+    game->draw(0, 0, picture, 0, 0, 0, 0);
+    std::thread other([&] {
+        game->draw_noflip(100, 100, picture, 0, 0, 0, 0);
+        drawn = true;
+    });
+    SDL_Delay(50);
+    EXPECT_FALSE(drawn);
+    EXPECT_EQ(pixel_at(game->canvas, 100, 100), to_565(white));
+    game->release_canvas();
+    other.join();
+    EXPECT_EQ(pixel_at(game->canvas, 100, 100), to_565(red));
+    EXPECT_EQ(pixel_at(game->canvas, 0, 0), to_565(red));
+    SDL_FreeSurface(picture);
+}
+
+// Text needs the font of the run directory.
+class Text : public Canvas {
+protected:
+    void SetUp() override {
+        Canvas::SetUp();
+        SDL_Surface* probe = game->make_text("x", 16, 0, 0, 0);
+        ASSERT_NE(probe, nullptr) << "graphics/fonts/arialbd.ttf must open in the run directory";
+        SDL_FreeSurface(probe);
+    }
+};
+
+TEST_F(Text, EachSizeOpensOnceAndOnlySizesWithASlotExist) {
+    SDL_Surface* first = game->make_text("Round1", 23, 0, 0, 0);
+    ASSERT_NE(first, nullptr);
+    TTF_Font* opened = game->fonts[23];
+    ASSERT_NE(opened, nullptr);
+    SDL_Surface* second = game->make_text("Round2", 23, 0, 0, 0);
+    EXPECT_EQ(game->fonts[23], opened);
+    SDL_FreeSurface(first);
+    SDL_FreeSurface(second);
+
+    for (int size : {-1, font_slots, 1000}) {
+        SCOPED_TRACE(size);
+        EXPECT_EQ(game->make_text("7", size, 0, 0, 0), nullptr);
+        game->draw_text_noflip(100, 100, "7", size, false, false, 0, 0, 0);
+        EXPECT_EQ(changed_area(game->canvas, white).right, -1);
+    }
+}
+
+TEST_F(Text, MadeTextHasTheColourAsked) {
+    SDL_Surface* text = game->make_text("H", 40, 0x1ff, 0, 0x100 + 200);  // low 8 bits count
+    ASSERT_NE(text, nullptr);
+    bool found = false;
+    for (int y = 0; y < text->h && !found; y++)
+        for (int x = 0; x < text->w && !found; x++)
+            found = pixel_at(text, x, y) == Rgb{255, 0, 200};
+    EXPECT_TRUE(found);
+    SDL_FreeSurface(text);
+}
+
+TEST_F(Text, PlacementAndBoxes) {
+    SDL_Surface* probe = game->make_text("+120", 32, 0, 0, 0);
+    ASSERT_NE(probe, nullptr);
+    const int w = probe->w, h = probe->h;
+    SDL_FreeSurface(probe);
+
+    struct Case {
+        bool centre_x, centre_y;
+        int r, g, b;
+        int left, top;      // expected top-left corner of the text's rectangle
+        bool boxed;
+        Rgb box;
+    };
+    const Case cases[] = {
+        {true, true, 0, 255, 0, 300 - w / 2, 200 - h / 2, true, green},
+        {false, false, 0, 255, 0, 300, 200, true, green},
+        {true, false, 255, 0, 0, 300 - w / 2, 200, true, red},
+        {false, true, -1, -1, 0, 300, 200 - h / 2, true, yellow},
+        {true, true, -1, -1, -1, 300 - w / 2, 200 - h / 2, false, white},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.centre_x << c.centre_y << " " << c.r << "," << c.g << "," << c.b);
+        fill_surface(game->canvas, white);
+        game->draw_text_noflip(300, 200, "+120", 32, c.centre_x, c.centre_y, c.r, c.g, c.b);
+        Box got = changed_area(game->canvas, white);
+        if (c.boxed) {
+            // The box fills the text's rectangle exactly.
+            EXPECT_EQ(got.left, c.left);
+            EXPECT_EQ(got.top, c.top);
+            EXPECT_EQ(got.right, c.left + w - 1);
+            EXPECT_EQ(got.bottom, c.top + h - 1);
+            EXPECT_TRUE(area_has(game->canvas, c.left, c.top, w, h, c.box));
+        } else {
+            // Bare text lies within the rectangle and leaves the backround showing.
+            EXPECT_GE(got.left, c.left);
+            EXPECT_GE(got.top, c.top);
+            EXPECT_LE(got.right, c.left + w - 1);
+            EXPECT_LE(got.bottom, c.top + h - 1);
+            EXPECT_TRUE(area_has(game->canvas, c.left, c.top, w, h, white));
+        }
+        // The text itself is black whatever the box colour.
+        EXPECT_TRUE(area_has(game->canvas, c.left, c.top, w, h, black));
+        for (Rgb other : {red, green, yellow})
+            if (!(c.boxed && other == c.box)) {
+                EXPECT_FALSE(area_has(game->canvas, c.left, c.top, w, h, other));
+            }
+    }
+}
+
+TEST_F(Text, ABoxHidesTheTextBeneathItBareTextDoesNot) {
+    game->draw_text_noflip(100, 100, "888", 40, false, false, -1, -1, -1);
+    game->draw_text_noflip(100, 100, "1", 40, false, false, 255, 255, 203);
+    SDL_Surface* one = game->make_text("1", 40, 0, 0, 0);
+    SDL_Surface* eights = game->make_text("888", 40, 0, 0, 0);
+    ASSERT_NE(one, nullptr);
+    ASSERT_NE(eights, nullptr);
+    // Inside the "1" box only the "1" shows; beyond it the rest of "888" stays.
+    int black_in_box = 0;
+    for (int y = 100; y < 100 + one->h; y++)
+        for (int x = 100; x < 100 + one->w; x++)
+            if (pixel_at(game->canvas, x, y) == to_565(black)) black_in_box++;
+    int black_in_one = 0;
+    for (int y = 0; y < one->h; y++)
+        for (int x = 0; x < one->w; x++)
+            if (pixel_at(one, x, y) == black) black_in_one++;
+    EXPECT_EQ(black_in_box, black_in_one);
+    EXPECT_TRUE(area_has(game->canvas, 100 + one->w, 100, eights->w - one->w, eights->h, black));
+
+    // Without a box the two texts mix: more black than either alone.
+    fill_surface(game->canvas, white);
+    game->draw_text_noflip(100, 100, "888", 40, false, false, -1, -1, -1);
+    game->draw_text_noflip(100, 100, "1", 40, false, false, -1, -1, -1);
+    int black_mixed = 0;
+    for (int y = 100; y < 100 + one->h; y++)
+        for (int x = 100; x < 100 + one->w; x++)
+            if (pixel_at(game->canvas, x, y) == to_565(black)) black_mixed++;
+    EXPECT_GT(black_mixed, black_in_one);
+    SDL_FreeSurface(one);
+    SDL_FreeSurface(eights);
+}
+
+TEST_F(Text, DrawTextFlips) {
+    game->flip_screen();
+    game->draw_text(320, 260, "Round", 40, true, true, 0, 0, 255);
+    EXPECT_EQ(pixel_at(game->video_surface, 160, 121), pixel_at(game->canvas, 320, stretched_row(121)));
+    EXPECT_TRUE(area_has(game->video_surface, 140, 110, 40, 20, blue));
+}
+
+}  // namespace
