@@ -35,7 +35,9 @@ Swap_Game::Swap_Game()
         std::printf("error: could not load sdl\n");
     } else {
         SDL_JoystickEventState(SDL_ENABLE);
-        SDL_JoystickOpen(0);
+        // Only a joystick that exists is opened: a failed open would leave its error
+        // message pending for the sound device's report.
+        if (SDL_NumJoysticks() > 0) SDL_JoystickOpen(0);
         video_surface = SDL_SetVideoMode(display_width, display_height, display_bits_per_pixel, 0);
         // Every later drawing needs the display and the canvas: without them there is no game.
         if (video_surface == nullptr) {
