@@ -158,8 +158,7 @@ void draw_smile(cairo_t* cr) {
     cairo_fill(cr);
 }
 
-void draw_face(const Picture& pic, int kind) {
-    cairo_t* cr = pic.cr();
+void draw_face(cairo_t* cr, int kind) {
     Rgb base = face_colour[kind];
     shape_path(cr, kind);
     cairo_pattern_t* shade = cairo_pattern_create_radial(12, 10, 2, 17.5, 17.5, 22);
@@ -330,12 +329,21 @@ bool save_face_template(const std::string& path, void (*paint)(cairo_t*, double,
 
 }  // namespace
 
+void paint_face(cairo_t* cr, int kind, double x, double y, double scale) {
+    cairo_save(cr);
+    cairo_translate(cr, x, y);
+    cairo_scale(cr, scale, scale);
+    draw_face(cr, kind % kinds);
+    draw_finish(cr);
+    cairo_restore(cr);
+}
+
 bool make_faces(const std::string& root) {
     const std::string dir = root + "graphics/faces/";
     bool ok = true;
     for (int k = 0; k < kinds; ++k) {
         Picture pic(face_size, face_size);
-        draw_face(pic, k);
+        draw_face(pic.cr(), k);
         ok = save_keyed(pic, dir + "face" + std::to_string(k) + ".bmp", nullptr, 0, 0,
                         rgb(0, 0, 0)) &&
              ok;

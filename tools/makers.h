@@ -2,8 +2,14 @@
 // under the run directory given as `root` (ending in '/'). Single-threaded.
 #pragma once
 
+#include <cairo.h>
+
 #include <string>
 
 bool make_sounds(const std::string& root);
 bool make_faces(const std::string& root);
 bool make_screens(const std::string& root);
+
+// Paints the still face of `kind` with its top-left corner at (x, y), `scale` times
+// its size in the game: the title screens show the cast.
+void paint_face(cairo_t* cr, int kind, double x, double y, double scale);

@@ -1,0 +1,45 @@
+#!/usr/bin/env bash
+# Renders every generated picture as the handheld shows it (the 640x520 canvas shrunk
+# to 320x240 by dropping pixels), labelled, into one PNG for a look over the art.
+# Usage: scripts/contact-sheet.sh RUN_DIR OUT.png
+set -euo pipefail
+if [ $# -ne 2 ]; then
+  echo "usage: $0 RUN_DIR OUT.png" >&2
+  exit 2
+fi
+run=$1
+out=$2
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+n=0
+add() {  # add FILE: one shrunk, labelled tile
+  local f=$1 name w h
+  name=${f#"$run"/graphics/}
+  read -r w h < <(identify -format '%w %h\n' "$f")
+  n=$((n + 1))
+  if [ "$w" -eq 640 ] && [ "$h" -eq 520 ]; then
+    convert "$f" -sample 320x240! "$work/$(printf %03d $n).png"
+  else
+    local sw=$(( (w + 1) / 2 )) sh=$(( (h * 240 + 519) / 520 ))
+    # Keyed white shows as a checker so transparent parts stand out.
+    convert -size "${sw}x${sh}" pattern:checkerboard \
+      \( "$f" -sample "${sw}x${sh}!" -transparent white \) -composite \
+      "$work/$(printf %03d $n).png"
+  fi
+  echo "$name" > "$work/$(printf %03d $n).txt"
+}
+
+for f in "$run"/graphics/backround_*.bmp; do add "$f"; done
+for f in "$run"/graphics/*.bmp; do
+  case $f in */backround_*) ;; *) add "$f" ;; esac
+done
+for f in "$run"/graphics/buttons/*.bmp "$run"/graphics/faces/*.bmp; do add "$f"; done
+
+args=()
+for img in "$work"/*.png; do
+  args+=(-label "$(cat "${img%.png}.txt")" "$img")
+done
+montage "${args[@]}" -tile 8x -geometry '+6+6' -background '#202028' -fill '#e0e0e0' \
+  -font /usr/share/fonts/truetype/dejavu/DejaVuSans.ttf -pointsize 10 "$out"
+echo "wrote $out"
