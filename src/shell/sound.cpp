@@ -70,7 +70,11 @@ bool start_audio(Swap_Game* game) {
 
     // No obtained spec: SDL converts to the hardware itself, so the callback always
     // works in exactly the format above.
+    // SDL 1.2 fails without a word of its own when it found no audio driver at start,
+    // and the message would then show whatever went wrong last (the joystick, say).
+    SDL_ClearError();
     if (SDL_OpenAudio(&wanted, nullptr) < 0) {
+        if (SDL_GetError()[0] == '\0') SDL_SetError("No available audio device");
         std::printf("Unable to open audio: %s\n", SDL_GetError());
         return false;
     }

@@ -1,0 +1,527 @@
+// tests/shell/test_sound.cpp: sound clips: loading, conversion, restart and mixing,
+// and the device itself through SDL's disk driver in a child process.
+// Threads: the test's main thread; SDL's audio thread waits on the audio lock.
+#include <gtest/gtest.h>
+
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>  // environ, pipe, read
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "shell/globals.h"
+#include "shell/swap_game.h"
+#include "support/test_game.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int buffer_bytes = 4096;  // one callback: 1024 stereo 16-bit frames
+constexpr int buffer_samples = buffer_bytes / 2;
+
+// A fresh directory under the system's temporary directory, removed at the end.
+class Temp_Dir {
+public:
+    Temp_Dir() {
+        std::string pattern = (fs::temp_directory_path() / "vorlix_sound_XXXXXX").string();
+        path_ = mkdtemp(pattern.data()) ? pattern : std::string();
+    }
+    ~Temp_Dir() {
+        std::error_code ignored;
+        if (!path_.empty()) fs::remove_all(path_, ignored);
+    }
+    std::string file(const std::string& name) const { return path_ + "/" + name; }
+    const std::string& path() const { return path_; }
+
+private:
+    std::string path_;
+};
+
+void put_le(std::vector<Uint8>& out, Uint32 value, int bytes) {
+    for (int i = 0; i < bytes; ++i) out.push_back(static_cast<Uint8>(value >> (8 * i)));
+}
+
+// A PCM WAV file: 44-byte RIFF header, then the sample bytes as given.
+void write_wav(const std::string& path, int rate, int bits, int channels,
+               const std::vector<Uint8>& data) {
+    const int block = bits / 8 * channels;
+    std::vector<Uint8> out;
+    const char* riff = "RIFF";
+    out.insert(out.end(), riff, riff + 4);
+    put_le(out, 36 + static_cast<Uint32>(data.size()), 4);
+    const char* wave_fmt = "WAVEfmt ";
+    out.insert(out.end(), wave_fmt, wave_fmt + 8);
+    put_le(out, 16, 4);
+    put_le(out, 1, 2);  // PCM
+    put_le(out, channels, 2);
+    put_le(out, rate, 4);
+    put_le(out, rate * block, 4);
+    put_le(out, block, 2);
+    put_le(out, bits, 2);
+    const char* data_tag = "data";
+    out.insert(out.end(), data_tag, data_tag + 4);
+    put_le(out, static_cast<Uint32>(data.size()), 4);
+    out.insert(out.end(), data.begin(), data.end());
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(out.data()),
+                                                static_cast<std::streamsize>(out.size()));
+}
+
+std::vector<Uint8> to_bytes(const std::vector<Sint16>& samples) {
+    std::vector<Uint8> out;
+    for (Sint16 s : samples) put_le(out, static_cast<Uint16>(s), 2);
+    return out;
+}
+
+std::vector<Sint16> to_samples(const Uint8* bytes, size_t count) {
+    std::vector<Sint16> out(count / 2);
+    for (size_t i = 0; i < out.size(); ++i)
+        out[i] = static_cast<Sint16>(bytes[2 * i] | (bytes[2 * i + 1] << 8));
+    return out;
+}
+
+// Stereo frames in the device's own format, every sample distinct and none zero:
+// left 1000 + i, right -(1000 + i).
+std::vector<Sint16> ramp(int frames) {
+    std::vector<Sint16> out;
+    for (int i = 0; i < frames; ++i) {
+        out.push_back(static_cast<Sint16>(1000 + i));
+        out.push_back(static_cast<Sint16>(-(1000 + i)));
+    }
+    return out;
+}
+
+std::vector<Sint16> constant(int frames, Sint16 value) {
+    return std::vector<Sint16>(2 * static_cast<size_t>(frames), value);
+}
+
+std::vector<Sint16> slice(const std::vector<Sint16>& v, size_t from, size_t count) {
+    return std::vector<Sint16>(v.begin() + from, v.begin() + from + count);
+}
+
+// The one game's clip table, emptied for each test and given back afterwards. The
+// test holds the audio lock throughout, so that the device's own callback waits and
+// every mix is the test's own call of mix_clips.
+class Sound_Clips : public ::testing::Test {
+protected:
+    void SetUp() override {
+        game = test_game();
+        SDL_LockAudio();
+        saved_count = game->sound_count;
+        std::copy(std::begin(game->sounds), std::end(game->sounds), saved);
+        saved_on = sounds_on.load();
+        game->sound_count = 0;
+        sounds_on = 1;
+    }
+
+    void TearDown() override {
+        for (int i = 0; i < game->sound_count; ++i) SDL_free(game->sounds[i].samples);
+        std::copy(std::begin(saved), std::end(saved), game->sounds);
+        game->sound_count = saved_count;
+        sounds_on = saved_on;
+        SDL_UnlockAudio();
+    }
+
+    int make(int rate, int bits, int channels, const std::vector<Uint8>& data) {
+        const std::string path = dir.file("clip" + std::to_string(files++) + ".wav");
+        write_wav(path, rate, bits, channels, data);
+        return game->make_sound(path.c_str());
+    }
+
+    // A clip already in the device's format.
+    int make(const std::vector<Sint16>& samples) { return make(44100, 16, 2, to_bytes(samples)); }
+
+    // One callback's worth, mixed into silence.
+    std::vector<Sint16> mix(int bytes = buffer_bytes) {
+        std::vector<Uint8> stream(bytes, 0);
+        mix_clips(nullptr, stream.data(), bytes);
+        return to_samples(stream.data(), stream.size());
+    }
+
+    bool idle(int id) const { return game->sounds[id].position == game->sounds[id].length; }
+
+    Swap_Game* game = nullptr;
+    Temp_Dir dir;
+    int files = 0;
+    int saved_count = 0;
+    int saved_on = 0;
+    Sound_Clip saved[max_sound_clips];
+};
+
+const std::vector<Sint16> silence(buffer_samples, 0);
+
+TEST_F(Sound_Clips, clips_are_idle_and_silent_until_played) {
+    const int a = make(ramp(3000));
+    const int b = make(constant(500, 7000));
+    EXPECT_TRUE(idle(a));
+    EXPECT_TRUE(idle(b));
+    EXPECT_EQ(mix(), silence);
+    EXPECT_EQ(mix(), silence);
+}
+
+TEST_F(Sound_Clips, clips_get_ids_in_order_of_making) {
+    // Three clips of different lengths tell which entry holds which file.
+    EXPECT_EQ(make(ramp(100)), 0);
+    EXPECT_EQ(make(ramp(200)), 1);
+    EXPECT_EQ(make(ramp(300)), 2);
+    EXPECT_EQ(game->sound_count, 3);
+    EXPECT_EQ(game->sounds[0].length, 400u);
+    EXPECT_EQ(game->sounds[1].length, 800u);
+    EXPECT_EQ(game->sounds[2].length, 1200u);
+}
+
+TEST_F(Sound_Clips, replaying_restarts_the_clip_from_its_first_byte) {
+    const std::vector<Sint16> clip = ramp(3 * 1024);
+    const int id = make(clip);
+    game->play_sound(id);
+    EXPECT_EQ(mix(), slice(clip, 0, buffer_samples));
+    EXPECT_EQ(mix(), slice(clip, buffer_samples, buffer_samples));
+    game->play_sound(id);
+    // Back at the start, and sounding once, not on top of its earlier play.
+    EXPECT_EQ(mix(), slice(clip, 0, buffer_samples));
+    EXPECT_EQ(mix(), slice(clip, buffer_samples, buffer_samples));
+}
+
+TEST_F(Sound_Clips, clips_sounding_together_are_added_and_clamped) {
+    struct Row {
+        Sint16 first, second, heard;
+    };
+    const Row rows[] = {
+        {1000, 2000, 3000},
+        {-1200, 700, -500},
+        {30000, 10000, 32767},
+        {-30000, -10000, -32768},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(std::to_string(row.first) + " + " + std::to_string(row.second));
+        const int first = make(constant(2048, row.first));
+        const int second = make(constant(1024, row.second));
+        // One after the other: the second starts while the first is half way.
+        game->play_sound(first);
+        EXPECT_EQ(mix(), constant(1024, row.first));
+        game->play_sound(second);
+        EXPECT_EQ(mix(), constant(1024, row.heard));
+        EXPECT_EQ(mix(), silence);
+    }
+}
+
+TEST_F(Sound_Clips, a_clip_shorter_than_a_buffer_plays_its_bytes_then_stays_idle) {
+    const std::vector<Sint16> clip = ramp(100);
+    const int id = make(clip);
+    game->play_sound(id);
+    std::vector<Sint16> expected = clip;
+    expected.resize(buffer_samples, 0);
+    EXPECT_EQ(mix(), expected);
+    EXPECT_TRUE(idle(id));
+    EXPECT_EQ(mix(), silence);
+}
+
+TEST_F(Sound_Clips, switching_sound_off_stops_new_plays_but_not_a_playing_clip) {
+    const std::vector<Sint16> clip = ramp(2048);
+    const int playing = make(clip);
+    const int other = make(constant(1024, 5000));
+    game->play_sound(playing);
+    EXPECT_EQ(mix(), slice(clip, 0, buffer_samples));
+
+    sounds_on = 0;
+    game->play_sound(other);
+    game->play_sound(playing);  // no restart either
+    EXPECT_EQ(mix(), slice(clip, buffer_samples, buffer_samples));
+    EXPECT_TRUE(idle(playing));
+    EXPECT_TRUE(idle(other));
+    EXPECT_EQ(mix(), silence);
+
+    sounds_on = 1;
+    game->play_sound(other);
+    EXPECT_EQ(mix(), constant(1024, 5000));
+}
+
+// A square wave of period 20 source frames, in any WAV format: high half then low half,
+// +-16384 as a 16-bit sample (8-bit: 192 and 64, unsigned).
+std::vector<Uint8> square_wave(int frames, int bits, int channels) {
+    std::vector<Uint8> out;
+    for (int i = 0; i < frames; ++i) {
+        const bool high = (i / 10) % 2 == 0;
+        for (int c = 0; c < channels; ++c) {
+            if (bits == 8) out.push_back(high ? 192 : 64);
+            else put_le(out, static_cast<Uint16>(high ? 16384 : -16384), 2);
+        }
+    }
+    return out;
+}
+
+TEST_F(Sound_Clips, a_clip_of_another_format_keeps_its_pitch_and_length) {
+    struct Row {
+        int rate, bits, channels;
+    };
+    const Row rows[] = {
+        {22050, 8, 1}, {22050, 16, 2}, {11025, 16, 2}, {44100, 8, 2}, {44100, 16, 1},
+    };
+    const int source_frames = 400;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(std::to_string(row.rate) + " Hz, " + std::to_string(row.bits) + " bits, " +
+                     std::to_string(row.channels) + " channels");
+        const int id = make(row.rate, row.bits, row.channels,
+                            square_wave(source_frames, row.bits, row.channels));
+        // Same duration at 44100 Hz: 4 bytes a frame, stretched by the rate ratio.
+        const int stretch = 44100 / row.rate;
+        const int frames = source_frames * stretch;
+        ASSERT_EQ(game->sounds[id].length, static_cast<Uint32>(frames * 4));
+
+        game->play_sound(id);
+        std::vector<Sint16> heard;
+        while (heard.size() < static_cast<size_t>(2 * frames)) {
+            const std::vector<Sint16> part = mix();
+            heard.insert(heard.end(), part.begin(), part.end());
+        }
+        // Same pitch: each half period lasts 10 source frames, in both channels.
+        int wrong = 0;
+        for (int f = 0; f < frames; ++f) {
+            const Sint16 want = (f / (10 * stretch)) % 2 == 0 ? 16384 : -16384;
+            wrong += heard[2 * f] != want || heard[2 * f + 1] != want;
+        }
+        EXPECT_EQ(wrong, 0);
+        EXPECT_TRUE(std::all_of(heard.begin() + 2 * frames, heard.end(),
+                                [](Sint16 s) { return s == 0; }));
+    }
+}
+
+TEST_F(Sound_Clips, a_file_that_does_not_load_gives_a_silent_clip_that_plays) {
+    std::ofstream(dir.file("text.wav")) << "this is not a sound\n";
+    write_wav(dir.file("twelve_bits.wav"), 44100, 12, 2, std::vector<Uint8>(600, 1));
+    const std::string bad_files[] = {dir.file("missing.wav"), dir.file("text.wav"),
+                                     dir.file("twelve_bits.wav")};
+    for (const std::string& path : bad_files) {
+        SCOPED_TRACE(path);
+        const int id = game->make_sound(path.c_str());
+        ASSERT_EQ(id, game->sound_count - 1);
+        EXPECT_EQ(game->sounds[id].length, 0u);
+        game->play_sound(id);
+        EXPECT_EQ(mix(), silence);
+        EXPECT_TRUE(idle(id));
+    }
+    // The table goes on as before.
+    const std::vector<Sint16> clip = ramp(1024);
+    const int good = make(clip);
+    EXPECT_EQ(good, 3);
+    game->play_sound(good);
+    EXPECT_EQ(mix(), clip);
+}
+
+TEST_F(Sound_Clips, a_full_table_and_unknown_ids_change_nothing) {
+    const std::vector<Sint16> clip = constant(16, 900);
+    for (int i = 0; i < max_sound_clips; ++i) ASSERT_EQ(make(clip), i);
+
+    // Every byte of the table and the count, before the calls that must not touch them.
+    std::vector<Uint8> before(reinterpret_cast<Uint8*>(game->sounds),
+                              reinterpret_cast<Uint8*>(game->sounds + max_sound_clips));
+    EXPECT_EQ(make(clip), -1);
+    EXPECT_EQ(game->sound_count, max_sound_clips);
+    for (int id : {-1, INT_MIN, max_sound_clips, max_sound_clips + 1, INT_MAX})
+        game->play_sound(id);
+    std::vector<Uint8> after(reinterpret_cast<Uint8*>(game->sounds),
+                             reinterpret_cast<Uint8*>(game->sounds + max_sound_clips));
+    EXPECT_TRUE(before == after);
+    EXPECT_EQ(mix(), silence);
+}
+
+TEST_F(Sound_Clips, an_id_not_yet_made_is_unknown) {
+    const int id = make(ramp(64));
+    Sound_Clip next = game->sounds[id + 1];
+    next.position = 1;
+    next.length = 5;
+    game->sounds[id + 1] = next;
+    game->play_sound(id + 1);
+    EXPECT_EQ(game->sounds[id + 1].position, 1u);
+    EXPECT_TRUE(idle(id));
+}
+
+// ---- The device itself, in a child process with its own environment and game ----
+
+// Runs this test program again for one child test, with extra environment entries;
+// gives its exit status and everything it wrote on standard output.
+std::pair<int, std::string> run_child(const std::string& test,
+                                      const std::vector<std::string>& extra_env) {
+    std::vector<std::string> env;
+    for (char** e = environ; *e != nullptr; ++e) {
+        const std::string entry = *e;
+        const bool replaced = std::any_of(extra_env.begin(), extra_env.end(), [&](const std::string& x) {
+            return entry.compare(0, x.find('=') + 1, x, 0, x.find('=') + 1) == 0;
+        });
+        if (!replaced) env.push_back(entry);
+    }
+    env.insert(env.end(), extra_env.begin(), extra_env.end());
+    std::vector<char*> envp;
+    for (std::string& e : env) envp.push_back(e.data());
+    envp.push_back(nullptr);
+
+    std::string program = fs::read_symlink("/proc/self/exe").string();
+    std::string also = "--gtest_also_run_disabled_tests";
+    std::string filter = "--gtest_filter=DISABLED_Sound_Child." + test;
+    char* argv[] = {program.data(), also.data(), filter.data(), nullptr};
+
+    int out[2];
+    if (pipe(out) != 0) return {-1, "pipe failed"};
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+    posix_spawn_file_actions_addclose(&actions, out[0]);
+    posix_spawn_file_actions_addclose(&actions, out[1]);
+    pid_t pid = -1;
+    const int spawned = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv, envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    close(out[1]);
+    std::string text;
+    char chunk[4096];
+    ssize_t got;
+    while ((got = read(out[0], chunk, sizeof chunk)) > 0) text.append(chunk, static_cast<size_t>(got));
+    close(out[0]);
+    if (spawned != 0) return {-1, "spawn failed"};
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, text};
+}
+
+int count_lines_starting(const std::string& text, const std::string& start) {
+    int count = 0;
+    size_t at = 0;
+    while (at < text.size()) {
+        const size_t end = text.find('\n', at);
+        if (text.compare(at, start.size(), start) == 0) ++count;
+        if (end == std::string::npos) break;
+        at = end + 1;
+    }
+    return count;
+}
+
+TEST(Sound_Device, the_device_plays_a_clip_when_it_is_played) {
+    Temp_Dir dir;
+    const auto [status, out] =
+        run_child("disk_output", {"SDL_AUDIODRIVER=disk", "SDL_DISKAUDIODELAY=1",
+                                  "SDL_DISKAUDIOFILE=" + dir.file("device.raw"),
+                                  "VORLIX_SOUND_DIR=" + dir.path()});
+    EXPECT_EQ(status, 0) << out;
+    EXPECT_EQ(count_lines_starting(out, "Unable to open audio"), 0) << out;
+}
+
+TEST(Sound_Device, without_a_device_the_game_goes_on_silent) {
+    Temp_Dir dir;
+    const auto [status, out] = run_child(
+        "no_device", {"SDL_AUDIODRIVER=vorlix_no_such_driver", "VORLIX_SOUND_DIR=" + dir.path()});
+    EXPECT_EQ(status, 0) << out;
+    EXPECT_EQ(count_lines_starting(out, "Unable to open audio: No available audio device"), 1)
+        << out;
+}
+
+TEST(Sound_Device, clips_are_made_even_when_sdl_does_not_start) {
+    Temp_Dir dir;
+    const auto [status, out] = run_child(
+        "no_sdl", {"SDL_VIDEODRIVER=vorlix_no_such_driver", "SDL_AUDIODRIVER=vorlix_no_such_driver",
+                   "VORLIX_SOUND_DIR=" + dir.path()});
+    EXPECT_EQ(status, 0) << out;
+    EXPECT_EQ(count_lines_starting(out, "error: could not load sdl"), 1) << out;
+    EXPECT_EQ(count_lines_starting(out, "Unable to open audio: "), 1) << out;
+}
+
+// The child tests: started only by run_child above, which names them and gives each a
+// directory of its own; never run with the rest.
+
+std::string child_dir() {
+    const char* dir = std::getenv("VORLIX_SOUND_DIR");
+    return dir != nullptr ? dir : "";
+}
+
+long file_size(const std::string& path) {
+    std::error_code ignored;
+    const auto size = fs::file_size(path, ignored);
+    return ignored ? 0 : static_cast<long>(size);
+}
+
+// Waits until the device's output file holds at least the given bytes.
+bool wait_for_output(const std::string& path, long bytes) {
+    for (int waited = 0; waited < 20000; waited += 5) {
+        if (file_size(path) >= bytes) return true;
+        SDL_Delay(5);
+    }
+    return false;
+}
+
+TEST(DISABLED_Sound_Child, disk_output) {
+    if (child_dir().empty()) GTEST_SKIP() << "runs in a child process only";
+    const std::string output = std::getenv("SDL_DISKAUDIOFILE");
+    Swap_Game* game = test_game();
+    ASSERT_EQ(sounds_on.load(), 1);
+
+    const std::vector<Sint16> clip = ramp(2 * 1024 + 300);
+    write_wav(child_dir() + "/ramp.wav", 44100, 16, 2, to_bytes(clip));
+    const int id = game->make_sound((child_dir() + "/ramp.wav").c_str());
+    ASSERT_EQ(id, 0);
+
+    // Let the device run idle for a while, then play.
+    ASSERT_TRUE(wait_for_output(output, 16 * buffer_bytes));
+    const long played_at = file_size(output);
+    game->play_sound(id);
+    const long clip_bytes = static_cast<long>(clip.size() * 2);
+    ASSERT_TRUE(wait_for_output(output, played_at + clip_bytes + 16 * buffer_bytes));
+    SDL_PauseAudio(1);
+
+    std::ifstream in(output, std::ios::binary);
+    const std::vector<Uint8> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::vector<Sint16> heard = to_samples(bytes.data(), bytes.size());
+    const auto first = std::find_if(heard.begin(), heard.end(), [](Sint16 s) { return s != 0; });
+    ASSERT_NE(first, heard.end()) << "the clip was never heard";
+    const long start = static_cast<long>(first - heard.begin()) * 2;
+    // Silence until after the play, then the clip from the top of a callback's buffer,
+    // whole and once, then silence again.
+    EXPECT_GE(start, played_at);
+    EXPECT_EQ(start % buffer_bytes, 0);
+    ASSERT_GE(heard.end() - first, static_cast<long>(clip.size()));
+    EXPECT_TRUE(std::equal(clip.begin(), clip.end(), first));
+    EXPECT_TRUE(std::all_of(first + static_cast<long>(clip.size()), heard.end(),
+                            [](Sint16 s) { return s == 0; }));
+}
+
+TEST(DISABLED_Sound_Child, no_device) {
+    if (child_dir().empty()) GTEST_SKIP() << "runs in a child process only";
+    Swap_Game* game = test_game();
+    EXPECT_NE(game->video_surface, nullptr);
+    EXPECT_EQ(sounds_on.load(), 0);
+
+    write_wav(child_dir() + "/beep.wav", 22050, 8, 1, std::vector<Uint8>(500, 200));
+    const int id = game->make_sound((child_dir() + "/beep.wav").c_str());
+    ASSERT_EQ(id, 0);
+    EXPECT_EQ(game->sounds[id].length, 4000u);
+    game->play_sound(id);
+    EXPECT_EQ(game->sounds[id].position, 4000u);  // sound is off
+    // The sound buttons may switch sound on: plays then only move the position.
+    sounds_on = 1;
+    game->play_sound(id);
+    EXPECT_EQ(game->sounds[id].position, 0u);
+}
+
+TEST(DISABLED_Sound_Child, no_sdl) {
+    if (child_dir().empty()) GTEST_SKIP() << "runs in a child process only";
+    Swap_Game* game = test_game();
+    EXPECT_EQ(sounds_on.load(), 0);
+    write_wav(child_dir() + "/beep.wav", 44100, 16, 2, to_bytes(ramp(256)));
+    const int id = game->make_sound((child_dir() + "/beep.wav").c_str());
+    ASSERT_EQ(id, 0);
+    EXPECT_EQ(game->sounds[id].length, 1024u);
+    sounds_on = 1;
+    game->play_sound(id);
+    EXPECT_EQ(game->sounds[id].position, 0u);
+}
+
+}  // namespace
