@@ -1,0 +1,181 @@
+// tests/game/game_screen_fixture.h: a headless game screen wired to the game's callbacks.
+// Threads: the test's own; no animator thread runs unless a test starts one, so started
+// animations stay in their slots to be read and are freed by the fixture.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "anim/drop_animation.h"
+#include "anim/normal_animation.h"
+#include "anim/point_animation.h"
+#include "anim/round_animation.h"
+#include "anim/score_animation.h"
+#include "anim/score_disolve_animation.h"
+#include "anim/selector_animation.h"
+#include "anim/swap_animation.h"
+#include "frontend/globals.h"
+#include "game/board_picture.h"
+#include "game/board_size.h"
+#include "game/game_flow.h"
+#include "game/globals.h"
+#include "shell/globals.h"
+#include "shell/swap_game.h"
+#include "support/test_game.h"
+#include "ui/screen_button.h"
+#include "ui/screen_layout.h"
+
+// The board of kind (2*col + row) mod 5: settled, and no swap on it makes a line.
+inline const char* const stuck_board = R"(
+    02413024
+    13024130
+    24130241
+    30241302
+    41302413
+    02413024
+    13024130
+    24130241
+)";
+
+// Display coordinates that the screen maps into the cell's button.
+inline void cell_display_point(int col, int row, int* x, int* y)
+{
+    *x = cell_centre_x(col) / 2;
+    *y = cell_centre_y(row) * 240 / 520;
+    while (520 * *y / 240 < cell_centre_y(row))
+        ++*y;
+}
+
+class Game_Screen_Test : public ::testing::Test {
+protected:
+    static constexpr int face_kinds = 10;
+
+    static void SetUpTestSuite()
+    {
+        static bool made = false;
+        if (made)
+            return;
+        made = true;
+        Swap_Game* game = test_game();
+        screen_game = game->make_screen("graphics/backround_game.bmp");
+        screen_gameover = game->make_screen("graphics/backround_gameover.bmp");
+        screen_playchoice = game->make_screen("graphics/backround_playchoice.bmp");
+        Screen_Layout* screen = game->get_screen(screen_game);
+        // Control buttons in the loader's order, sized here since they get no pictures.
+        screen_game_button_pause = screen->make_button(22, 263, nullptr, 40, 40);
+        screen_game_button_resume = screen->make_button(22, 263, nullptr, 40, 40);
+        screen_game_button_sound_off = screen->make_button(22, 325, nullptr, 40, 40);
+        screen_game_button_sound_on = screen->make_button(22, 325, nullptr, 40, 40);
+        screen_game_button_new_game = screen->make_button(22, 387, nullptr, 40, 40);
+        screen_game_button_hint = screen->make_button(22, 450, nullptr, 40, 40);
+        screen_game_button_boardstart = screen->make_button(cell_left(0), cell_top(0), nullptr,
+                                                            face_size, face_size);
+        for (int cell = 1; cell < board_cells; ++cell)
+            screen->make_button(cell_left(cell_col(cell)), cell_top(cell_row(cell)), nullptr,
+                                face_size, face_size);
+        screen->set_load_func(load_screen_game);
+        screen->set_buttonpress_func(button_screen_game);
+        screen->set_buttonover_func(motion_screen_game);
+
+        for (int kind = 0; kind < max_face_kinds; ++kind) {
+            const Rgb colour{(kind * 37) % 256, (kind * 91) % 256, 255 - kind * 11};
+            game_face[kind] = make_solid_picture(face_size, face_size, colour);
+            game_face_blink[kind * frame_slots_per_kind] = game_face[kind];
+            game_face_hint[kind * frame_slots_per_kind] = game_face[kind];
+            game_face_sad[kind * frame_slots_per_kind] = game_face[kind];
+        }
+    }
+
+    void SetUp() override
+    {
+        screen = test_game()->get_screen(screen_game);
+        screen->stop_animator_engine();
+        free_slots();
+        test_game()->current_screen = screen_game;
+        face_max = face_kinds;
+        faces_in_play = 5;
+        playchoice_option.store(1);
+        game_round = 1;
+        points.store(0);
+        old_points.store(0);
+        timer_points.store(0);
+        win_points.store(100000);
+        old_win_points.store(0);
+        timer_win_points.store(100000);
+        selected_col = -1;
+        selected_row = -1;
+        sounds_on.store(1);
+        button(screen_game_button_pause)->activate();
+        button(screen_game_button_resume)->deactivate();
+        button(screen_game_button_sound_off)->activate();
+        button(screen_game_button_sound_on)->deactivate();
+        std::srand(1);
+    }
+
+    void TearDown() override
+    {
+        screen->stop_animator_engine();
+        free_slots();
+    }
+
+    // Without a thread nothing empties the slots; the test owns what they hold.
+    template <typename Anim>
+    static void free_slot(std::atomic<Anim*>& slot)
+    {
+        delete slot.exchange(nullptr);
+    }
+
+    static void free_slot(std::atomic<Selector_Animation*>& slot)
+    {
+        if (Selector_Animation* selector = slot.exchange(nullptr)) {
+            selector->release_quietly();  // its wipe would draw over a screen nobody shows
+            delete selector;
+        }
+    }
+
+    void free_slots()
+    {
+        for (auto& slot : screen->cell_anims)
+            free_slot(slot);
+        for (auto& slot : screen->drop_anims)
+            free_slot(slot);
+        for (auto& slot : screen->point_anims)
+            free_slot(slot);
+        free_slot(screen->selector_anim);
+        free_slot(screen->swap_anim);
+        free_slot(screen->round_anim);
+        free_slot(screen->score_anim);
+        free_slot(screen->disolve_anim);
+    }
+
+    Screen_Button* button(int id) { return screen->get_button(id); }
+
+    void press_cell(int col, int row)
+    {
+        int x = 0;
+        int y = 0;
+        cell_display_point(col, row, &x, &y);
+        screen->do_mousepress(x, y);
+    }
+
+    // The control buttons are 40x40 from their corner; this presses inside.
+    void press_at_canvas(int cx, int cy)
+    {
+        int y = cy * 240 / 520;
+        while (520 * y / 240 < cy)
+            ++y;
+        screen->do_mousepress(cx / 2, y);
+    }
+
+    // Two presses: the first cell, then its neighbour.
+    void swap_cells(int col1, int row1, int col2, int row2)
+    {
+        press_cell(col1, row1);
+        press_cell(col2, row2);
+    }
+
+    bool showing(int id) { return test_game()->current_screen == id; }
+
+    Screen_Layout* screen = nullptr;
+};

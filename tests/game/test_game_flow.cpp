@@ -1,0 +1,448 @@
+// tests/game/test_game_flow.cpp: the game screen's presses and hovers, rounds, modes and
+// game over, driven through the screen's own buttons. No animator thread unless a test
+// starts one: animations stay in their slots to be read.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <thread>
+
+#include "game/board.h"
+#include "game/game_screen_fixture.h"
+#include "game/hint.h"
+#include "game/move_finder.h"
+
+namespace {
+
+// Kind 6 at (0, 0), (2, 0) and (3, 0): only (0, 0) moved right makes a line.
+const char* const one_move_board = R"(
+    62663024
+    13024130
+    24130241
+    30241302
+    41302413
+    02413024
+    13024130
+    24130241
+)";
+
+// (1, 0) moved left completes column 0's rows 0..2 (kind 5); nothing else can move.
+const char* const last_move_board = R"(
+    05413024
+    53024130
+    54130241
+    30241302
+    41302413
+    02413024
+    13024130
+    24130241
+)";
+
+// (5, 4) moved right completes column 6's rows 2..4; (0, 0) keeps a move afterwards.
+const char* const line_of_three_board = R"(
+    62663024
+    13024130
+    24130251
+    30241352
+    41302513
+    02413024
+    13024130
+    24130241
+)";
+
+// One deal as it comes, before any test for a move: random kinds, then runs removed.
+void deal_once(int kinds)
+{
+    for (int cell = 0; cell < board_cells; ++cell)
+        board[cell].store(std::rand() % std::max(kinds, min_faces_in_play));
+    remove_runs();
+}
+
+// Seed under which the fall after last_move_board's move leaves no move at all.
+constexpr unsigned stuck_after_seed = 2;
+
+class Game_Flow_Test : public Game_Screen_Test {
+protected:
+    void SetUp() override
+    {
+        Game_Screen_Test::SetUp();
+        for (int id = 0; id < screen->button_count; ++id)
+            button(id)->hover = 0;
+    }
+
+    void hover_cell(int col, int row)
+    {
+        int x = 0;
+        int y = 0;
+        cell_display_point(col, row, &x, &y);
+        screen->do_mousemovement(x, y);
+    }
+
+    void start_game_round(int mode)
+    {
+        playchoice_option.store(mode);
+        game_round = 0;
+        points.store(0);
+        timer_points.store(0);
+        start_round();
+    }
+
+    bool every_column_dropping_in()
+    {
+        for (int col = 0; col < board_size; ++col) {
+            Drop_Animation* drop = screen->drop_anims[col].load();
+            if (!drop || drop->to_row != board_size - 1 || drop->from_row != -1)
+                return false;
+        }
+        return true;
+    }
+};
+
+TEST_F(Game_Flow_Test, FirstPressSelectsTheCellAndStartsTheSelector)
+{
+    set_board_picture(stuck_board);
+    press_cell(2, 3);
+    EXPECT_EQ(selected_col, 2);
+    EXPECT_EQ(selected_row, 3);
+    Selector_Animation* selector = screen->selector_anim.load();
+    ASSERT_NE(selector, nullptr);
+    EXPECT_EQ(selector->column, 2);
+    EXPECT_EQ(selector->row, 3);
+}
+
+TEST_F(Game_Flow_Test, SecondPressNotOnANeighbourCancelsWithoutSelecting)
+{
+    struct Case {
+        const char* what;
+        int col, row;
+    };
+    const Case cases[] = {{"same cell", 2, 3}, {"two columns away", 4, 3}, {"diagonal", 3, 4}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        free_slots();
+        set_board_picture(one_move_board);
+        press_cell(2, 3);
+        press_cell(c.col, c.row);
+        EXPECT_EQ(selected_col, -1);
+        EXPECT_EQ(selected_row, -1);
+        ASSERT_NE(screen->selector_anim.load(), nullptr);
+        EXPECT_NE(screen->selector_anim.load()->EOL(), 0);
+        EXPECT_EQ(screen->swap_anim.load(), nullptr);
+        EXPECT_EQ(board_picture(), canonical_picture(one_move_board));
+    }
+}
+
+TEST_F(Game_Flow_Test, SwapWithoutLineGoesBackSad)
+{
+    set_board_picture(one_move_board);
+    swap_cells(4, 5, 4, 6);
+    EXPECT_EQ(board_picture(), canonical_picture(one_move_board));
+    Swap_Animation* swap = screen->swap_anim.load();
+    ASSERT_NE(swap, nullptr);
+    EXPECT_FALSE(swap->good);
+    EXPECT_EQ(swap->col_a, 4);  // the cell pressed second comes first
+    EXPECT_EQ(swap->row_a, 6);
+    EXPECT_EQ(swap->col_b, 4);
+    EXPECT_EQ(swap->row_b, 5);
+    ASSERT_NE(screen->score_anim.load(), nullptr);
+    EXPECT_EQ(screen->score_anim.load()->target.load(), 0);
+    EXPECT_EQ(points.load(), 0);
+    EXPECT_EQ(selected_col, -1);
+    EXPECT_EQ(selected_row, -1);
+    EXPECT_TRUE(showing(screen_game));
+}
+
+TEST_F(Game_Flow_Test, GoodSwapPlaysOnWhileAMoveIsLeft)
+{
+    set_board_picture(line_of_three_board);
+    swap_cells(5, 4, 6, 4);
+    ASSERT_NE(screen->swap_anim.load(), nullptr);
+    EXPECT_TRUE(screen->swap_anim.load()->good);
+    EXPECT_EQ(points.load(), 30);
+    EXPECT_EQ(selected_col, -1);
+    EXPECT_EQ(game_round, 1);
+    EXPECT_TRUE(showing(screen_game));
+}
+
+TEST_F(Game_Flow_Test, GoodMoveLeavingNoMoveEndsTheGame)
+{
+    set_board_picture(last_move_board);
+    std::srand(stuck_after_seed);
+    swap_cells(1, 0, 0, 0);
+    int col = 0;
+    int row = 0;
+    EXPECT_EQ(find_hint_cell(&col, &row), 0);
+    EXPECT_TRUE(showing(screen_gameover));
+    EXPECT_EQ(points.load(), 30);
+    EXPECT_EQ(selected_col, 1);  // left for the next game's first round to clear
+    EXPECT_EQ(selected_row, 0);
+}
+
+TEST_F(Game_Flow_Test, WinningMoveOnAStuckBoardStartsTheNextRoundInstead)
+{
+    set_board_picture(last_move_board);
+    win_points.store(30);
+    std::srand(stuck_after_seed);
+    swap_cells(1, 0, 0, 0);
+    EXPECT_TRUE(showing(screen_game));
+    EXPECT_EQ(game_round, 2);
+    EXPECT_EQ(selected_col, -1);
+    int col = 0;
+    int row = 0;
+    EXPECT_EQ(find_hint_cell(&col, &row), 1);
+}
+
+TEST_F(Game_Flow_Test, MovesModeRoundOneThenTwo)
+{
+    start_game_round(1);
+    EXPECT_EQ(game_round, 1);
+    EXPECT_EQ(win_points.load(), 240);
+    EXPECT_EQ(old_win_points.load(), 0);
+    EXPECT_EQ(faces_in_play, 5);
+    EXPECT_EQ(timer_points.load(), 120);
+    ASSERT_NE(screen->round_anim.load(), nullptr);
+    EXPECT_EQ(screen->round_anim.load()->round, 1);
+    EXPECT_TRUE(every_column_dropping_in());
+
+    free_slots();
+    set_board_picture(line_of_three_board);
+    points.store(215);
+    swap_cells(5, 4, 6, 4);
+    EXPECT_EQ(points.load(), 245);
+    EXPECT_EQ(game_round, 2);
+    EXPECT_EQ(old_win_points.load(), 245);
+    EXPECT_EQ(win_points.load(), 245 + 360);
+    EXPECT_EQ(faces_in_play, 6);
+    EXPECT_TRUE(every_column_dropping_in());
+    ASSERT_NE(screen->round_anim.load(), nullptr);
+    EXPECT_EQ(screen->round_anim.load()->round, 2);
+    EXPECT_EQ(selected_col, -1);
+    // The score carries over; the counter is retargeted to it.
+    EXPECT_EQ(screen->score_anim.load()->target.load(), 245);
+}
+
+TEST_F(Game_Flow_Test, TimeModeEnergyFillsTheRound)
+{
+    start_game_round(0);
+    EXPECT_EQ(timer_points.load(), 120);
+    EXPECT_EQ(timer_win_points.load(), 240);
+    EXPECT_EQ(timer_old_points.load(), 0);
+
+    set_board_picture(line_of_three_board);
+    swap_cells(5, 4, 6, 4);
+    EXPECT_EQ(timer_points.load(), 150);
+    EXPECT_EQ(game_round, 1);
+
+    set_board_picture(line_of_three_board);
+    timer_points.store(230);
+    timer_old_points.store(200);
+    swap_cells(5, 4, 6, 4);
+    EXPECT_EQ(game_round, 2);
+    EXPECT_EQ(timer_points.load(), 180);
+    EXPECT_EQ(timer_win_points.load(), 360);
+    EXPECT_EQ(timer_old_points.load(), 0);
+    EXPECT_EQ(points.load(), 60);  // the score still counts, and carries over
+}
+
+TEST_F(Game_Flow_Test, RunOutOfEnergyEndsTheGameAtTheNextPressOrHover)
+{
+    for (const bool press : {true, false}) {
+        SCOPED_TRACE(press ? "press" : "hover");
+        test_game()->current_screen = screen_game;
+        button(screen_game_button_boardstart + cell_index(2, 3))->hover = 0;
+        set_board_picture(stuck_board);
+        playchoice_option.store(0);
+        timer_points.store(-1);
+        if (press)
+            press_cell(2, 3);
+        else
+            hover_cell(2, 3);
+        EXPECT_TRUE(showing(screen_gameover));
+        EXPECT_EQ(selected_col, -1);
+        EXPECT_EQ(screen->selector_anim.load(), nullptr);
+        EXPECT_EQ(screen->cell_anims[cell_index(2, 3)].load(), nullptr);
+    }
+    // Energy at 0 is not yet gone.
+    test_game()->current_screen = screen_game;
+    timer_points.store(0);
+    press_cell(2, 3);
+    EXPECT_TRUE(showing(screen_game));
+    EXPECT_EQ(selected_col, 2);
+}
+
+TEST_F(Game_Flow_Test, PairedButtonsTradePlaces)
+{
+    struct Case {
+        const char* what;
+        int shown, hidden;
+        int canvas_y;
+        int sounds_after;  // -1: untouched
+    };
+    const Case cases[] = {
+        {"pause", screen_game_button_pause, screen_game_button_resume, 263 + 10, -1},
+        {"resume", screen_game_button_resume, screen_game_button_pause, 263 + 10, -1},
+        {"sound off", screen_game_button_sound_off, screen_game_button_sound_on, 325 + 10, 0},
+        {"sound on", screen_game_button_sound_on, screen_game_button_sound_off, 325 + 10, 1},
+    };
+    set_board_picture(stuck_board);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const int sounds_before = sounds_on.load();
+        press_at_canvas(32, c.canvas_y);
+        EXPECT_FALSE(button(c.shown)->is_active());
+        EXPECT_TRUE(button(c.hidden)->is_active());
+        EXPECT_EQ(sounds_on.load(), c.sounds_after < 0 ? sounds_before : c.sounds_after);
+    }
+    // Paused, the board still plays.
+    press_at_canvas(32, 263 + 10);
+    press_cell(2, 3);
+    EXPECT_EQ(selected_col, 2);
+    EXPECT_EQ(board_picture(), canonical_picture(stuck_board));
+}
+
+TEST_F(Game_Flow_Test, NewGameGoesToTheModeChoice)
+{
+    press_at_canvas(32, 387 + 10);
+    EXPECT_TRUE(showing(screen_playchoice));
+}
+
+TEST_F(Game_Flow_Test, HintPlaysTheFirstMovableFaceOrNothing)
+{
+    set_board_picture(stuck_board);
+    press_at_canvas(32, 450 + 10);
+    for (int cell = 0; cell < board_cells; ++cell)
+        ASSERT_EQ(screen->cell_anims[cell].load(), nullptr) << "cell " << cell;
+
+    set_board_picture(line_of_three_board);  // (0, 0) comes before (5, 4)
+    press_at_canvas(32, 450 + 10);
+    Normal_Animation* hint = screen->cell_anims[0].load();
+    ASSERT_NE(hint, nullptr);
+    EXPECT_EQ(hint->frames, &game_face_hint[6 * frame_slots_per_kind]);
+    EXPECT_EQ(hint->centre_x, cell_centre_x(0));
+    EXPECT_EQ(hint->centre_y, cell_centre_y(0));
+    EXPECT_EQ(points.load(), 0);
+    EXPECT_EQ(screen->cell_anims[cell_index(5, 4)].load(), nullptr);
+}
+
+TEST_F(Game_Flow_Test, FaceBlinksWhenThePointerEntersItsCellOnly)
+{
+    set_board_picture(stuck_board);
+    hover_cell(3, 4);
+    Normal_Animation* blink = screen->cell_anims[cell_index(3, 4)].load();
+    ASSERT_NE(blink, nullptr);
+    EXPECT_EQ(blink->frames, &game_face_blink[0 * frame_slots_per_kind]);  // kind (6+4)%5
+
+    free_slots();
+    screen->do_mousemovement(0, 0);  // leaves the cell
+    for (int cell = 0; cell < board_cells; ++cell)
+        EXPECT_EQ(screen->cell_anims[cell].load(), nullptr) << "cell " << cell;
+    motion_screen_game(screen_game_button_hint, true);
+    for (int cell = 0; cell < board_cells; ++cell)
+        EXPECT_EQ(screen->cell_anims[cell].load(), nullptr) << "cell " << cell;
+}
+
+TEST_F(Game_Flow_Test, FewFacePicturesMeanEveryRoundUsesThemAllAndNothingHangs)
+{
+    for (int pictures : {1, 2, 3}) {
+        SCOPED_TRACE(pictures);
+        face_max = pictures;
+        game_round = 0;
+        for (int round = 1; round <= 4; ++round) {
+            free_slots();
+            start_round();
+            EXPECT_EQ(faces_in_play, pictures);
+            int col = 0;
+            int row = 0;
+            EXPECT_EQ(find_hint_cell(&col, &row), 1);
+            for (int cell = 0; cell < board_cells; ++cell)
+                ASSERT_LT(board[cell].load(), std::max(pictures, min_faces_in_play));
+        }
+    }
+}
+
+// Twenty kinds deal a board without any move often enough to catch a missing redeal.
+TEST_F(Game_Flow_Test, DealtBoardAlwaysHasAMove)
+{
+    face_max = max_face_kinds;
+    int first_deals_stuck = 0;
+    for (unsigned seed = 1; seed <= 200; ++seed) {
+        std::srand(seed);
+        deal_once(max_face_kinds);
+        int col = 0;
+        int row = 0;
+        first_deals_stuck += find_hint_cell(&col, &row) == 0;
+
+        free_slots();
+        game_round = max_face_kinds;
+        std::srand(seed);
+        start_round();
+        ASSERT_EQ(faces_in_play, max_face_kinds);
+        ASSERT_EQ(find_hint_cell(&col, &row), 1) << "seed " << seed;
+        ::Run run{};
+        ASSERT_FALSE(find_first_run(&run)) << "seed " << seed;
+    }
+    EXPECT_GT(first_deals_stuck, 0);
+}
+
+// Starts the real animator: the game begins with the round's board falling in.
+TEST_F(Game_Flow_Test, ShowingTheGameScreenStartsAGame)
+{
+    struct Case {
+        int mode;
+        bool drains;
+    };
+    for (const Case c : {Case{1, false}, Case{0, true}}) {
+        SCOPED_TRACE(c.mode);
+        points.store(999);
+        old_points.store(999);
+        game_round = 7;
+        playchoice_option.store(c.mode);
+        test_game()->load_screen(screen_game);
+        EXPECT_NE(screen->animator_thread.load(), std::thread::id());
+        EXPECT_EQ(game_round, 1);
+        EXPECT_EQ(points.load(), 0);
+        EXPECT_EQ(old_points.load(), 0);
+        EXPECT_EQ(win_points.load(), 240);
+        EXPECT_EQ(faces_in_play, 5);
+        EXPECT_EQ(screen->disolve_anim.load() != nullptr, c.drains);
+        screen->stop_animator_engine();
+        free_slots();
+    }
+}
+
+// The thread lands every drop before the next line is looked for.
+TEST_F(Game_Flow_Test, MoveResolvesWithTheAnimatorRunning)
+{
+    playchoice_option.store(1);
+    test_game()->load_screen(screen_game);
+    set_board_picture(line_of_three_board);
+    swap_cells(5, 4, 6, 4);
+    EXPECT_EQ(points.load(), 30);
+    for (int col = 0; col < board_size; ++col)
+        EXPECT_EQ(screen->drop_anims[col].load(), nullptr) << "column " << col;
+    ::Run run{};
+    EXPECT_FALSE(find_first_run(&run));
+    EXPECT_TRUE(showing(screen_game));
+}
+
+// Run by hand (--gtest_also_run_disabled_tests): how often a deal has no move, so has
+// to be dealt again, for each number of kinds.
+TEST(Redeal_Figures, DISABLED_PrintStuckDealsPerKinds)
+{
+    constexpr int deals = 10000;
+    std::printf("kinds  stuck deals of %d  per cent\n", deals);
+    for (int kinds = min_faces_in_play; kinds <= max_face_kinds; ++kinds) {
+        std::srand(1000 + kinds);
+        int stuck = 0;
+        for (int deal = 0; deal < deals; ++deal) {
+            deal_once(kinds);
+            int col = 0;
+            int row = 0;
+            stuck += find_hint_cell(&col, &row) == 0;
+        }
+        std::printf("%5d  %17d  %8.2f\n", kinds, stuck, 100.0 * stuck / deals);
+    }
+}
+
+}  // namespace
