@@ -1,0 +1,321 @@
+// tests/anim/test_board_animations.cpp: blink lists, falling columns, the selector and swaps,
+// stepped one tick at a time and read back from the canvas.
+// Threads: the test's own, standing in for the animator.
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "anim_fixture.h"
+
+namespace {
+
+constexpr Rgb blink_colours[] = {{16, 16, 16}, {248, 64, 0}, {0, 128, 64}, {128, 0, 128}};
+
+// --- Normal_Animation -------------------------------------------------------------------
+
+TEST_F(Anim_Test, BlinkListShowsEntriesOneToThreeAndTheCellKeepsTheLast) {
+    // Entry 1 is smaller than a face, so its centring shows.
+    SDL_Surface* frames[frame_slots_per_kind] = {
+        picture(35, 35, blink_colours[0]), picture(21, 21, blink_colours[1]),
+        picture(35, 35, blink_colours[2]), picture(35, 35, blink_colours[3])};
+    const int col = 2, row = 3;
+    const int cx = cell_centre_x(col), cy = cell_centre_y(row);  // (322, 218)
+    screen->start_animation(cell_index(col, row), frames);
+
+    ASSERT_TRUE(tick());
+    EXPECT_EQ(at(cx - 10, cy - 10), to_565(blink_colours[1]));
+    EXPECT_EQ(at(cx - 11, cy - 10), to_565(stale_colour));
+    EXPECT_EQ(at(cx + 10, cy + 10), to_565(blink_colours[1]));
+    EXPECT_EQ(at(cx + 11, cy + 10), to_565(stale_colour));
+    tick();
+    EXPECT_EQ(at(cx - 17, cy - 17), to_565(blink_colours[2]));
+    tick();
+    EXPECT_EQ(at(cx - 17, cy - 17), to_565(blink_colours[3]));
+    EXPECT_FALSE(screen->cell_anims[cell_index(col, row)].load()->EOL());
+
+    tick();  // takes the terminator
+    ASSERT_NE(screen->cell_anims[cell_index(col, row)].load(), nullptr);
+    EXPECT_TRUE(screen->cell_anims[cell_index(col, row)].load()->EOL());
+    tick();
+    EXPECT_EQ(screen->cell_anims[cell_index(col, row)].load(), nullptr);
+    EXPECT_EQ(at(cx, cy), to_565(blink_colours[3]));
+    EXPECT_EQ(at(cx - 10, cy - 10), to_565(blink_colours[3]));
+}
+
+TEST_F(Anim_Test, ShortBlinkListsDrawNothingAndEndAfterOneStep) {
+    for (int pictures_in_list : {1, 0}) {
+        SCOPED_TRACE(pictures_in_list);
+        // A whole kind's block of slots, as the face sets hold them.
+        SDL_Surface* frames[frame_slots_per_kind] = {};
+        if (pictures_in_list == 1) frames[0] = picture(35, 35, blink_colours[0]);
+        const int index = cell_index(1, 1);
+        screen->start_animation(index, frames);
+        tick();
+        EXPECT_TRUE(screen->cell_anims[index].load()->EOL());
+        EXPECT_EQ(at(cell_centre_x(1), cell_centre_y(1)), to_565(stale_colour));
+        tick();
+        EXPECT_EQ(screen->cell_anims[index].load(), nullptr);
+    }
+}
+
+// --- Drop_Animation ---------------------------------------------------------------------
+
+TEST_F(Anim_Test, WholeNewColumnStartsAboveTheBoardInRandOrderAndLandsRowZeroLast) {
+    const int col = 4;
+    std::srand(1234);
+    int expected[board_size];
+    expected[7] = 60 - std::rand() % 50;
+    for (int r = 6; r >= 0; r--) expected[r] = expected[r + 1] - 48 - std::rand() % 200;
+
+    std::srand(1234);
+    screen->start_drop_row_animation(col, 7, -1);
+    Drop_Animation* drop = screen->drop_anims[col].load();
+    ASSERT_NE(drop, nullptr);
+    for (int r = 0; r < board_size; r++) EXPECT_EQ(drop->current_y[r], expected[r]) << r;
+    EXPECT_GE(drop->current_y[7], 11);
+    EXPECT_LE(drop->current_y[7], 60);
+
+    dropcover = picture(245, 58, Rgb{8, 8, 8});
+    int landed_on[board_size] = {};
+    int ticks = 0;
+    while (screen->drop_anims[col].load() != nullptr && ticks < 200) {
+        ASSERT_TRUE(tick());
+        ticks++;
+        if (screen->drop_anims[col].load() == nullptr) break;
+        for (int r = 0; r < board_size; r++) {
+            if (landed_on[r] == 0 && drop->current_y[r] == cell_top(r)) landed_on[r] = ticks;
+        }
+    }
+    ASSERT_EQ(screen->drop_anims[col].load(), nullptr);
+    for (int r = 1; r < board_size; r++) EXPECT_LE(landed_on[r], landed_on[0]) << r;
+    for (int r = 0; r < board_size; r++) {
+        EXPECT_EQ(at(cell_left(col) + 17, cell_top(r) + 17), to_565(face_colours[board[col * 8 + r]]))
+            << r;
+    }
+    EXPECT_EQ(at(210, 5), to_565(Rgb{8, 8, 8}));  // the cover hides what is above the board
+}
+
+TEST_F(Anim_Test, DropOfThreeRowsLandsAfterFourStepsAndRedrawsOnlyItsStrip) {
+    const int col = 3;
+    // Rows 6 and 7 lie below the strip: marked, they must stay as they are.
+    paint(cell_left(col), cell_top(6), 35, 35 + 47, Rgb{0, 64, 248});
+    std::srand(99);
+    screen->start_drop_row_animation(col, 5, 2);
+    Drop_Animation* drop = screen->drop_anims[col].load();
+    ASSERT_NE(drop, nullptr);
+    for (int r = 3; r <= 5; r++) EXPECT_EQ(drop->current_y[r], cell_top(r - 3)) << r;
+    EXPECT_GE(drop->current_y[3] - drop->current_y[2], 48);
+    EXPECT_LE(drop->current_y[3] - drop->current_y[2], 247);
+
+    const int kind5 = board[col * 8 + 5];
+    for (int step = 1; step <= 3; step++) {
+        tick();
+        EXPECT_EQ(drop->current_y[5], cell_top(2) + 40 * step);
+    }
+    EXPECT_EQ(at(cell_left(col) + 17, cell_top(5) + 34), to_565(backround_colour));
+    // The faces are read from the board at every step: a cascade's change shows at once.
+    ASSERT_NE(kind5, 7);
+    board[col * 8 + 5] = 7;
+    tick();
+    EXPECT_EQ(drop->current_y[5], cell_top(5));
+    EXPECT_EQ(at(cell_left(col) + 17, cell_top(5) + 34), to_565(face_colours[7]));
+
+    EXPECT_EQ(at(cell_left(col), cell_top(5) + 35), to_565(stale_colour));
+    EXPECT_EQ(at(cell_left(col), cell_top(6)), to_565(Rgb{0, 64, 248}));
+    EXPECT_EQ(at(cell_left(col) + 34, cell_top(7) + 34), to_565(Rgb{0, 64, 248}));
+    EXPECT_EQ(at(cell_left(col) + 35, 10), to_565(stale_colour));  // right of the strip
+    EXPECT_EQ(at(cell_left(col) - 1, 10), to_565(stale_colour));   // left of it
+}
+
+// --- Selector_Animation -----------------------------------------------------------------
+
+TEST_F(Anim_Test, SelectorPulsesAndIsWipedAroundTheFaceWhenStopped) {
+    // A 3 px frame with a colour-keyed middle, like the game's picture.
+    const Rgb frame{248, 128, 0};
+    game_selector = picture(selector_width, selector_height, frame);
+    paint_on(game_selector, 3, 3, selector_width - 6, selector_height - 6, Rgb{255, 255, 255});
+    SDL_SetColorKey(game_selector, SDL_SRCCOLORKEY, SDL_MapRGB(game_selector->format, 255, 255, 255));
+    const int col = 5, row = 6;
+    const int left = cell_left(col) - 5, top = cell_top(row) - 5;
+    paint(cell_left(col), cell_top(row), 35, 35, face_colours[2]);  // the face on the canvas
+
+    screen->start_selector_animation(cell_index(col, row));
+    const struct {
+        int step;
+        int alpha;
+    } pulse[] = {{1, 50}, {2, 66}, {16, 204}, {31, 50}};
+    int steps = 0;
+    for (const auto& expected : pulse) {
+        while (steps < expected.step) {
+            tick();
+            steps++;
+        }
+        EXPECT_EQ(game_selector->format->alpha, expected.alpha) << expected.step;
+    }
+    EXPECT_FALSE(at(left, top) == to_565(backround_colour));
+    EXPECT_FALSE(at(left, top) == to_565(frame));
+
+    mark_display();
+    screen->stop_selector_animation();
+    EXPECT_NE(screen->selector_anim.load(), nullptr);  // no wait: removed by the next tick
+    tick();
+    EXPECT_TRUE(flipped());
+    EXPECT_EQ(screen->selector_anim.load(), nullptr);
+    // The frame goes back to the background; the hole over the face is left alone.
+    const struct {
+        int x, y;
+        Rgb colour;
+    } after_wipe[] = {
+        {0, 0, backround_colour},   {48, 46, backround_colour}, {4, 10, backround_colour},
+        {44, 10, backround_colour}, {10, 42, backround_colour}, {43, 10, stale_colour},
+        {10, 41, stale_colour},     {5, 5, face_colours[2]},    {39, 39, face_colours[2]},
+    };
+    for (const auto& p : after_wipe) {
+        EXPECT_EQ(at(left + p.x, top + p.y), to_565(p.colour)) << p.x << "," << p.y;
+    }
+}
+
+// --- Swap_Animation ---------------------------------------------------------------------
+
+// Two long silent clips standing in for the game's, so that a restart is seen: a clip
+// that has been played sits away from its end for seconds.
+class Swap_Test : public Anim_Test {
+protected:
+    static void SetUpTestSuite() {
+        Swap_Game* game = test_game();
+        const std::string path = testing::TempDir() + "vorlix_anim_clip.wav";
+        const unsigned bytes = 44100 * 4 * 5;
+        std::vector<char> wav(44 + bytes, 0);
+        auto put = [&](int at, unsigned v, int n) {
+            for (int i = 0; i < n; i++) wav[at + i] = static_cast<char>(v >> (8 * i));
+        };
+        std::memcpy(&wav[0], "RIFF", 4);
+        put(4, 36 + bytes, 4);
+        std::memcpy(&wav[8], "WAVEfmt ", 8);
+        put(16, 16, 4);
+        put(20, 1, 2);
+        put(22, 2, 2);
+        put(24, 44100, 4);
+        put(28, 44100 * 4, 4);
+        put(32, 4, 2);
+        put(34, 16, 2);
+        std::memcpy(&wav[36], "data", 4);
+        put(40, bytes, 4);
+        std::ofstream(path, std::ios::binary).write(wav.data(), static_cast<long>(wav.size()));
+        sound_goodchoice = game->make_sound(path.c_str());
+        sound_badchoice = game->make_sound(path.c_str());
+        std::remove(path.c_str());
+    }
+
+    void SetUp() override {
+        Anim_Test::SetUp();
+        ASSERT_GT(game->sounds[sound_goodchoice].length, 0u);
+        sounds_on = 1;
+        silence(sound_goodchoice);
+        silence(sound_badchoice);
+    }
+
+    void silence(int id) {
+        SDL_LockAudio();
+        game->sounds[id].position = game->sounds[id].length;
+        SDL_UnlockAudio();
+    }
+
+    bool played(int id) {
+        SDL_LockAudio();
+        const bool restarted = game->sounds[id].position != game->sounds[id].length;
+        SDL_UnlockAudio();
+        return restarted;
+    }
+};
+
+TEST_F(Swap_Test, GoodHorizontalSwapExchangesFacesOnTickFiveWithTheGoodClip) {
+    const int ca = 2, cb = 3, row = 4;
+    const int kind_from_a = 1, kind_from_b = 4;
+    // The caller has already exchanged the two cells.
+    board[cell_index(ca, row)] = kind_from_b;
+    board[cell_index(cb, row)] = kind_from_a;
+    paint(cell_left(ca) - 1, cell_top(row), 1, 35, stale_colour);
+    screen->start_swap_animation(ca, row, cb, row, true);
+
+    const int offsets[] = {0, 15, 30, 45, 50};
+    for (int t = 1; t <= 5; t++) {
+        SCOPED_TRACE(t);
+        EXPECT_EQ(played(sound_goodchoice), t > 4);
+        tick();
+        // Face b is drawn last and may cover one side of face a: probe a's far side.
+        const int off = offsets[t - 1];
+        const int ax = cell_left(ca) + off + (off < 25 ? 0 : 34);
+        const int bx = cell_left(cb) - off;
+        EXPECT_EQ(at(ax, cell_top(row)), to_565(face_colours[kind_from_a]));
+        EXPECT_EQ(at(bx + 34, cell_top(row) + 34), to_565(face_colours[kind_from_b]));
+        if (t > 1 && t < 5) {
+            EXPECT_EQ(at(cell_left(ca), cell_top(row)), to_565(backround_colour));
+        }
+        EXPECT_EQ(screen->swap_anim.load()->EOL() != 0, t == 5);
+    }
+    EXPECT_TRUE(played(sound_goodchoice));
+    EXPECT_FALSE(played(sound_badchoice));
+    EXPECT_EQ(at(cell_left(ca) - 1, cell_top(row)), to_565(stale_colour));  // outside the area
+    tick();
+    EXPECT_EQ(screen->swap_anim.load(), nullptr);
+}
+
+TEST_F(Swap_Test, BadVerticalSwapGoesHomeSadWithTheBadClip) {
+    const int col = 6, ra = 2, rb = 3;
+    const int kind_from_a = 0, kind_from_b = 3;
+    board[cell_index(col, ra)] = kind_from_b;
+    board[cell_index(col, rb)] = kind_from_a;
+    const struct {
+        int sad_pictures;
+        int entry_on_tick[4];  // sad entry shown on ticks 5..8
+    } lists[] = {{4, {0, 1, 2, 3}}, {2, {0, 1, 1, 1}}};
+    for (const auto& list : lists) {
+        SCOPED_TRACE(list.sad_pictures);
+        for (int kind : {kind_from_a, kind_from_b}) {
+            for (int e = 0; e < frame_slots_per_kind; e++) {
+                game_face_sad[kind * frame_slots_per_kind + e] =
+                    e < list.sad_pictures ? picture(35, 35, sad_colour(kind, e)) : nullptr;
+            }
+        }
+        silence(sound_badchoice);
+        screen->start_swap_animation(col, ra, col, rb, false);
+        // Distance of face a from its own cell, drawn on each tick.
+        const int offsets[] = {0, 15, 30, 45, 47, 32, 17, 2, 0};
+        for (int t = 1; t <= 9; t++) {
+            SCOPED_TRACE(t);
+            EXPECT_EQ(played(sound_badchoice), t > 4);
+            tick();
+            const int off = offsets[t - 1];
+            const int ay = cell_top(ra) + off + (off < 24 ? 0 : 34);
+            const int by = cell_top(rb) - off;
+            Rgb a = face_colours[kind_from_a], b = face_colours[kind_from_b];
+            if (t >= 5 && t <= 8) {
+                a = sad_colour(kind_from_a, list.entry_on_tick[t - 5]);
+                b = sad_colour(kind_from_b, list.entry_on_tick[t - 5]);
+            }
+            EXPECT_EQ(at(cell_left(col) + 17, ay), to_565(a));
+            EXPECT_EQ(at(cell_left(col) + 17, by + 34), to_565(b));
+            EXPECT_EQ(screen->swap_anim.load()->EOL() != 0, t == 9);
+        }
+        EXPECT_FALSE(played(sound_goodchoice));
+        tick();
+        EXPECT_EQ(screen->swap_anim.load(), nullptr);
+        // Both faces are home, and the area between them is background again.
+        EXPECT_EQ(at(cell_left(col) + 17, cell_top(ra) + 34), to_565(face_colours[kind_from_a]));
+        EXPECT_EQ(at(cell_left(col) + 17, cell_top(rb)), to_565(face_colours[kind_from_b]));
+        EXPECT_EQ(at(cell_left(col) + 17, cell_top(ra) + 40), to_565(backround_colour));
+    }
+}
+
+TEST_F(Swap_Test, SwapCoversExactlyItsTwoCells) {
+    Swap_Animation swap(3, 3, 3, 4, true);
+    for (int i = 0; i < board_cells; i++) {
+        EXPECT_EQ(swap.is_swapping_index(i), i == cell_index(3, 3) || i == cell_index(3, 4)) << i;
+    }
+}
+
+}  // namespace
