@@ -5,16 +5,17 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <initializer_list>
 
 #include "game/globals.h"
-#include "game/move_finder.h"
 
 namespace {
 
 int kind_at(int col, int row) { return board[cell_index(col, row)].load(); }
 
 // New cells are drawn from at least min_faces_in_play kinds: with one kind a deal can never
-// settle and with two it may redraw without end. Whoever starts a round must therefore have
+// settle and with two it may redraw for a long time; with three, settling a deal takes about
+// forty removals on average and a few hundred at worst. Whoever starts a round must therefore have
 // that many face pictures; the front end refuses to start a game with fewer.
 int draw_kind() { return std::rand() % std::max(faces_in_play, min_faces_in_play); }
 
@@ -86,14 +87,10 @@ void remove_runs()
 
 void fill_board()
 {
-    // A dealt board without any move is dealt again: otherwise the round could not be played.
-    // Many kinds make such deals likely enough to matter (about one in seven with twenty).
-    int col, row;
-    do {
-        for (int cell = 0; cell < board_cells; ++cell)
-            board[cell].store(draw_kind());
-        remove_runs();
-    } while (!find_hint_cell(&col, &row));
+    // Settled, but not necessarily playable: the round's start deals again when no move is left.
+    for (int cell = 0; cell < board_cells; ++cell)
+        board[cell].store(draw_kind());
+    remove_runs();
 }
 
 int cell_in_run(int col, int row)

@@ -1,13 +1,13 @@
 // tests/game/test_board.cpp: runs, their removal, dealing, and the two swap tests, on text pictures.
 // Threads: the test's own; no display needed.
 #include <cstdlib>
+#include <ostream>
 #include <string>
 
 #include <gtest/gtest.h>
 
 #include "game/board.h"
 #include "game/globals.h"
-#include "game/move_finder.h"
 #include "board_picture.h"
 
 namespace {
@@ -54,6 +54,8 @@ struct Run_Case {
     bool found;
     ::Run run;
 };
+
+void PrintTo(const Run_Case& c, std::ostream* os) { *os << c.name; }
 
 class Find_First_Run : public testing::TestWithParam<Run_Case> {};
 
@@ -145,6 +147,8 @@ struct Removal_Case {
     const char* before;
     const char* after;
 };
+
+void PrintTo(const Removal_Case& c, std::ostream* os) { *os << c.name; }
 
 class Remove_Run : public testing::TestWithParam<Removal_Case> {};
 
@@ -298,15 +302,14 @@ TEST(Remove_Runs, SettlesABoardOfManyRuns)
 
 TEST(Fill_Board, DealsInCellIndexOrder)
 {
-    // With ten kinds many first deals are settled and playable; such a deal is kept as drawn.
+    // With ten kinds many first deals are already settled; such a deal is kept as drawn.
     faces_in_play = 10;
     unsigned seed = 1;
     for (;; ++seed) {
         std::srand(seed);
         for (int cell = 0; cell < board_cells; ++cell)
             board[cell].store(std::rand() % faces_in_play);
-        int col, row;
-        if (!board_has_run() && find_hint_cell(&col, &row))
+        if (!board_has_run())
             break;
     }
     const std::string dealt = board_picture();
@@ -316,7 +319,7 @@ TEST(Fill_Board, DealsInCellIndexOrder)
     EXPECT_EQ(board_picture(), dealt) << "seed " << seed;
 }
 
-TEST(Fill_Board, LeavesASettledPlayableBoardForAnyNumberOfKinds)
+TEST(Fill_Board, LeavesASettledBoardForAnyNumberOfKinds)
 {
     // One or two kinds would never settle; such deals use three kinds instead.
     for (int kinds : {1, 2, 3, 5, 8, 10, 20}) {
@@ -330,8 +333,6 @@ TEST(Fill_Board, LeavesASettledPlayableBoardForAnyNumberOfKinds)
             EXPECT_FALSE(board_has_run());
             ::Run run;
             EXPECT_FALSE(find_first_run(&run));
-            int col, row;
-            EXPECT_EQ(find_hint_cell(&col, &row), 1);
             const int most = kinds < min_faces_in_play ? min_faces_in_play : kinds;
             for (int cell = 0; cell < board_cells; ++cell) {
                 EXPECT_GE(board[cell].load(), 0);
@@ -347,6 +348,8 @@ struct Cell_Case {
     int col, row;
     int expected;
 };
+
+void PrintTo(const Cell_Case& c, std::ostream* os) { *os << c.name; }
 
 class Cell_In_Run : public testing::TestWithParam<Cell_Case> {};
 
@@ -377,6 +380,15 @@ INSTANTIATE_TEST_SUITE_P(Pictures, Cell_In_Run, testing::Values(
         02413024
         13024130
         24130241)", 0, 0, 1},
+    Cell_Case{"vertical_bottom_corner", R"(
+        02413024
+        13024130
+        24130241
+        30241302
+        41302413
+        22413024
+        23024130
+        24130241)", 0, 7, 1},
     Cell_Case{"vertical_middle", R"(
         02413024
         13024130

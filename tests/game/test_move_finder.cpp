@@ -2,6 +2,7 @@
 // and against a brute-force search over swaps on many random settled boards.
 // Threads: the test's own; no display needed.
 #include <array>
+#include <ostream>
 #include <random>
 #include <string>
 #include <utility>
@@ -33,6 +34,8 @@ struct Cell_Case {
     int col, row;
     int expected;
 };
+
+void PrintTo(const Cell_Case& c, std::ostream* os) { *os << c.name; }
 
 class Move_Available_At : public testing::TestWithParam<Cell_Case> {};
 
@@ -129,6 +132,8 @@ struct Hint_Case {
     int found;
     int col, row;
 };
+
+void PrintTo(const Hint_Case& c, std::ostream* os) { *os << c.name; }
 
 class Find_Hint_Cell : public testing::TestWithParam<Hint_Case> {};
 
