@@ -14,8 +14,8 @@ namespace {
 int kind_at(int col, int row) { return board[cell_index(col, row)].load(); }
 
 // New cells are drawn from at least min_faces_in_play kinds: with one kind a deal can never
-// settle and with two it may redraw for a long time; with three, settling a deal takes about
-// forty removals on average and a few hundred at worst. Whoever starts a round must therefore have
+// settle and with two it may redraw for a long time; with three, settling takes about forty
+// removals on average and a few hundred at worst. Whoever starts a round must therefore have
 // that many face pictures; the front end refuses to start a game with fewer.
 int draw_kind() { return std::rand() % std::max(faces_in_play, min_faces_in_play); }
 
