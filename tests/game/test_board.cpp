@@ -1,4 +1,4 @@
-// tests/game/test_board.cpp: runs, their removal, dealing, and the two swap tests, on text pictures.
+// tests/game/test_board.cpp: runs, their removal, dealing and the swap tests, on text pictures.
 // Threads: the test's own; no display needed.
 #include <cstdlib>
 #include <ostream>
