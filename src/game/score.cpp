@@ -51,7 +51,8 @@ int resolve_matches()
 }
 
 // The first text of a move rises where the player began it, even when the line lies on
-// the other side of the swap; later ones rise where their lines were.
+// the other side of the swap; later ones rise where their lines were. Should no cell be
+// selected (no swap started the move), the line's own cell serves.
 void score_line(int line_number, int length, int col, int row)
 {
     const int value = line_number * 10 * length;
