@@ -36,10 +36,21 @@ for f in "$run"/graphics/*.bmp; do
 done
 for f in "$run"/graphics/buttons/*.bmp "$run"/graphics/faces/*.bmp; do add "$f"; done
 
-args=()
-for img in "$work"/*.png; do
-  args+=(-label "$(cat "${img%.png}.txt")" "$img")
+font=/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf
+sheet() {  # sheet OUT GEOMETRY TILES...: one labelled montage of uniform cells
+  local out=$1 geometry=$2 args=() img
+  shift 2
+  for img in "$@"; do
+    args+=(-label "$(cat "${img%.png}.txt")" "$img")
+  done
+  montage "${args[@]}" -tile 6x -geometry "$geometry" -background '#202028' \
+    -fill '#e0e0e0' -font "$font" -pointsize 10 "$out"
+}
+big=() small=()
+for img in "$work"/[0-9]*.png; do
+  if [ "$(identify -format %w "$img")" -eq 320 ]; then big+=("$img"); else small+=("$img"); fi
 done
-montage "${args[@]}" -tile 8x -geometry '+6+6' -background '#202028' -fill '#e0e0e0' \
-  -font /usr/share/fonts/truetype/dejavu/DejaVuSans.ttf -pointsize 10 "$out"
+sheet "$work/big.png" '320x240+6+6' "${big[@]}"
+sheet "$work/small.png" '200x64+4+4>' "${small[@]}"
+convert "$work/big.png" "$work/small.png" -background '#202028' -gravity west -append +repage "$out"
 echo "wrote $out"
