@@ -19,6 +19,19 @@ SDL_Surface* make_surface_like(SDL_Surface* model, Uint32 flags, int w, int h) {
                                 f->Amask);
 }
 
+// The backup is made on first use and kept; null while it cannot be made. Made under
+// the blit guard, since either drawing thread may be first to ask for it.
+SDL_Surface* backup_of(Swap_Game& game) {
+    std::lock_guard<std::recursive_mutex> guard(game.blit_busy);
+    if (game.backup_canvas == nullptr) {
+        game.backup_canvas = make_surface_like(game.canvas, SDL_HWSURFACE | SDL_SRCCOLORKEY,
+                                               game.canvas->w, game.canvas->h);
+        if (game.backup_canvas != nullptr)
+            SDL_SetAlpha(game.backup_canvas, SDL_SRCALPHA | SDL_RLEACCEL, 255);
+    }
+    return game.backup_canvas;
+}
+
 SDL_Color colour_of(int red, int green, int blue) {
     SDL_Color c;
     c.r = static_cast<Uint8>(red & 255);
@@ -77,26 +90,18 @@ void Swap_Game::flip_screen() {
 
 void Swap_Game::backup_screen() {
     if (canvas == nullptr) return;
-    if (backup_canvas == nullptr) {
-        backup_canvas = make_surface_like(canvas, SDL_HWSURFACE | SDL_SRCCOLORKEY, canvas->w,
-                                          canvas->h);
-        if (backup_canvas == nullptr) return;
-        SDL_SetAlpha(backup_canvas, SDL_SRCALPHA | SDL_RLEACCEL, 255);
-    }
+    SDL_Surface* backup = backup_of(*this);
+    if (backup == nullptr) return;
     SDL_Rect dst = {0, 0, static_cast<Uint16>(canvas->w), static_cast<Uint16>(canvas->h)};
-    guarded_blit(canvas, nullptr, backup_canvas, &dst);
+    guarded_blit(canvas, nullptr, backup, &dst);
 }
 
 void Swap_Game::unbackup_screen() {
     if (canvas == nullptr) return;
-    if (backup_canvas == nullptr) {
-        backup_canvas = make_surface_like(canvas, SDL_HWSURFACE | SDL_SRCCOLORKEY, canvas->w,
-                                          canvas->h);
-        if (backup_canvas == nullptr) return;
-        SDL_SetAlpha(backup_canvas, SDL_SRCALPHA | SDL_RLEACCEL, 255);
-    }
+    SDL_Surface* backup = backup_of(*this);
+    if (backup == nullptr) return;
     SDL_Rect dst = {0, 0, static_cast<Uint16>(canvas->w), static_cast<Uint16>(canvas->h)};
-    guarded_blit(backup_canvas, nullptr, canvas, &dst);
+    guarded_blit(backup, nullptr, canvas, &dst);
 }
 
 TTF_Font* Swap_Game::font_of_size(int size) {

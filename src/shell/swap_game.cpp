@@ -132,6 +132,7 @@ void Swap_Game::run_game() {
     }
 }
 
+// Wall-clock seconds since start with millisecond steps (ftime's reading, without ftime).
 double Swap_Game::current_time() {
     timeval now;
     gettimeofday(&now, nullptr);

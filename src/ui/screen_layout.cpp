@@ -57,6 +57,7 @@ Screen_Button* Screen_Layout::get_button(int id) {
     return buttons[id];
 }
 
+// Hover flags survive a change of screen on purpose: the first motion reports the leave.
 void Screen_Layout::show() {
     if (backround != nullptr) main_game->draw(0, 0, backround, 0, 0, 0, 0);
     if (load_func != nullptr) load_func();
