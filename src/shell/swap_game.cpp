@@ -43,6 +43,7 @@ Swap_Game::Swap_Game()
         if (video_surface == nullptr) {
             std::printf("error: could not set the video mode\n");
             std::fflush(stdout);
+            SDL_Quit();
             std::exit(1);
         }
         SDL_PixelFormat* f = video_surface->format;
@@ -51,6 +52,7 @@ Swap_Game::Swap_Game()
         if (canvas == nullptr) {
             std::printf("error: could not create the canvas\n");
             std::fflush(stdout);
+            SDL_Quit();
             std::exit(1);
         }
         SDL_WM_SetCaption("Vorlix", "Vorlix");
