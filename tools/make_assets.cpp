@@ -8,8 +8,8 @@
 #include <string>
 
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: %s RUN_DIR\n", argv[0]);
+    if (argc != 2 && argc != 3) {
+        std::fprintf(stderr, "usage: %s RUN_DIR [DESKTOP_ICON_PNG]\n", argv[0]);
         return 2;
     }
     std::string root = argv[1];
@@ -25,6 +25,7 @@ int main(int argc, char** argv) {
     bool ok = make_sounds(root);
     ok = make_faces(root) && ok;
     ok = make_screens(root) && ok;
+    if (argc == 3) ok = make_desktop_icon(argv[2]) && ok;
     if (!ok) {
         std::fprintf(stderr, "make_assets: could not write every file under %s\n", root.c_str());
         return 1;

@@ -9,6 +9,8 @@
 bool make_sounds(const std::string& root);
 bool make_faces(const std::string& root);
 bool make_screens(const std::string& root);
+// The desktop launcher's icon: a PNG for the menus, not read by the game.
+bool make_desktop_icon(const std::string& path);
 
 // Paints the still face of `kind` with its top-left corner at (x, y), `scale` times
 // its size in the game: the title screens show the cast.
