@@ -3,6 +3,8 @@
 // Threads: the test's main thread; SDL's audio thread waits on the audio lock.
 #include <gtest/gtest.h>
 
+#include <poll.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>  // environ, pipe, read
@@ -10,6 +12,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <chrono>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
@@ -17,7 +20,6 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
-#include <thread>
 #include <utility>
 #include <vector>
 
@@ -384,9 +386,23 @@ std::pair<int, std::string> run_child(const std::string& test,
     posix_spawn_file_actions_destroy(&actions);
     close(out[1]);
     std::string text;
-    char chunk[4096];
-    ssize_t got;
-    while ((got = read(out[0], chunk, sizeof chunk)) > 0) text.append(chunk, static_cast<size_t>(got));
+    if (spawned == 0) {
+        // A child that hangs is killed rather than left behind writing its sound file.
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+        pollfd wait_out{out[0], POLLIN, 0};
+        char chunk[4096];
+        for (;;) {
+            if (std::chrono::steady_clock::now() > deadline) {
+                kill(pid, SIGKILL);
+                text += "\n(child killed after 120 s)\n";
+                break;
+            }
+            if (poll(&wait_out, 1, 100) <= 0) continue;
+            const ssize_t got = read(out[0], chunk, sizeof chunk);
+            if (got <= 0) break;
+            text.append(chunk, static_cast<size_t>(got));
+        }
+    }
     close(out[0]);
     if (spawned != 0) return {-1, "spawn failed"};
     int status = 0;
@@ -475,7 +491,8 @@ TEST(DISABLED_Sound_Child, disk_output) {
     game->play_sound(id);
     const long clip_bytes = static_cast<long>(clip.size() * 2);
     ASSERT_TRUE(wait_for_output(output, played_at + clip_bytes + 16 * buffer_bytes));
-    SDL_PauseAudio(1);
+    // A paused device still writes silence; closing it ends the file.
+    SDL_CloseAudio();
 
     std::ifstream in(output, std::ios::binary);
     const std::vector<Uint8> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
