@@ -216,6 +216,18 @@ void wire_callbacks() {
     gameover->set_buttonpress_func(button_screen_gameover);
 }
 
+// The pictures every tick of play draws, opaque or keyed, in the display's format: a
+// drop would otherwise convert its whole strip, its faces and the cover pixel by pixel.
+// After the frame sets and the template, which are composed from the originals.
+void fit_play_pictures_to_display() {
+    Screen_Layout* game = main_game->get_screen(screen_game);
+    if (game != nullptr) game->backround = in_display_format(game->backround);
+    for (int kind = 0; kind < face_max; kind++) game_face[kind] = in_display_format(game_face[kind]);
+    dropcover = in_display_format(dropcover);
+    game_progress_bar = in_display_format(game_progress_bar);
+    game_progress_bar_empty = in_display_format(game_progress_bar_empty);
+}
+
 void make_clips() {
     sound_roundstart = main_game->make_sound("sounds/sound_roundstart.wav");
     sound_badchoice = main_game->make_sound("sounds/sound_badchoice.wav");
@@ -230,6 +242,7 @@ void load_screen_intro() {
     open_load_bar();
     load_everything();
     stamp_face_template();
+    fit_play_pictures_to_display();
     make_board_buttons();
     show_pause_and_sound_off();
     wire_callbacks();
