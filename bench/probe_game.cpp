@@ -1,0 +1,92 @@
+// bench/probe_game.cpp: the real game made headless for the probes and benchmarks.
+#include "probe_game.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "anim/drop_animation.h"
+#include "anim/normal_animation.h"
+#include "anim/point_animation.h"
+#include "anim/round_animation.h"
+#include "anim/score_animation.h"
+#include "anim/score_disolve_animation.h"
+#include "anim/selector_animation.h"
+#include "anim/swap_animation.h"
+#include "frontend/globals.h"
+#include "frontend/loader.h"
+#include "game/board.h"
+#include "game/globals.h"
+#include "shell/globals.h"
+#include "shell/swap_game.h"
+#include "ui/screen_layout.h"
+
+namespace {
+
+void skip_wait(Uint32) {}
+
+}  // namespace
+
+bool make_headless_game() {
+    setenv("SDL_VIDEODRIVER", "dummy", 0);
+    setenv("SDL_AUDIODRIVER", "dummy", 0);
+    if (chdir(VORLIX_RUN_DIR) != 0) return false;
+    main_game = new Swap_Game();
+    return true;
+}
+
+void run_start_up(void (*on_pause)(Uint32 ms)) {
+    start_up_wait = on_pause != nullptr ? on_pause : skip_wait;
+    screen_intro = main_game->make_screen("graphics/backround_intro.bmp");
+    Screen_Layout* intro = main_game->get_screen(screen_intro);
+    if (intro != nullptr) intro->set_load_func(load_screen_intro);
+    main_game->load_screen(screen_intro);
+}
+
+Screen_Layout* show_still_game_screen(unsigned seed) {
+    Screen_Layout* game = main_game->get_screen(screen_game);
+    void (*load)() = game->load_func;
+    game->set_load_func(nullptr);
+    main_game->load_screen(screen_game);
+    game->set_load_func(load);
+
+    std::srand(seed);
+    playchoice_option.store(1);
+    game_round = 1;
+    faces_in_play = std::min(5, face_max);
+    points.store(0);
+    old_points.store(0);
+    old_win_points.store(0);
+    win_points.store(240);
+    timer_win_points.store(240);
+    timer_points.store(120);
+    timer_old_points.store(0);
+    selected_col = selected_row = -1;
+    fill_board();
+    return game;
+}
+
+void empty_game_slots() {
+    Screen_Layout* screen = main_game->get_screen(screen_game);
+    for (auto& slot : screen->cell_anims) delete slot.exchange(nullptr);
+    for (auto& slot : screen->drop_anims) delete slot.exchange(nullptr);
+    if (Selector_Animation* s = screen->selector_anim.exchange(nullptr)) {
+        s->release_quietly();
+        delete s;
+    }
+    delete screen->swap_anim.exchange(nullptr);
+    delete screen->round_anim.exchange(nullptr);
+    delete screen->score_anim.exchange(nullptr);
+    delete screen->disolve_anim.exchange(nullptr);
+    for (auto& slot : screen->point_anims) delete slot.exchange(nullptr);
+}
+
+void start_heaviest_tick(Screen_Layout* screen) {
+    for (int col = 0; col < board_size; col++) screen->start_drop_row_animation(col, 7, -1);
+    points.store(180);
+    screen->start_score_animation(0, 180);
+    for (int i = 0; i < max_point_anims; i++)
+        screen->start_point_animation(i % board_size, 2 * (i / board_size) + 3, 10 * (i + 3));
+    screen->start_round_animation(1);
+}
