@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 #include "anim_fixture.h"
 
 namespace {
@@ -186,7 +188,9 @@ class Swap_Test : public Anim_Test {
 protected:
     static void SetUpTestSuite() {
         Swap_Game* game = test_game();
-        const std::string path = testing::TempDir() + "vorlix_anim_clip.wav";
+        // Per process: test programs run side by side and must not read each other's file.
+        const std::string path =
+            testing::TempDir() + "vorlix_anim_clip_" + std::to_string(getpid()) + ".wav";
         const unsigned bytes = 44100 * 4 * 5;
         std::vector<char> wav(44 + bytes, 0);
         auto put = [&](int at, unsigned v, int n) {
@@ -213,6 +217,7 @@ protected:
     void SetUp() override {
         Anim_Test::SetUp();
         ASSERT_GT(game->sounds[sound_goodchoice].length, 0u);
+        ASSERT_EQ(game->sounds[sound_badchoice].length, game->sounds[sound_goodchoice].length);
         sounds_on = 1;
         silence(sound_goodchoice);
         silence(sound_badchoice);

@@ -332,13 +332,21 @@ TEST_F(Shell, ClockCountsSecondsSinceStart) {
     EXPECT_GE(now, 0.0);
     EXPECT_NEAR(now, whole, 1.0);
 
-    const auto steady_start = std::chrono::steady_clock::now();
+    // Bracket each reading with the steady clock, so that a busy machine pausing this
+    // thread widens the bounds instead of failing the test. The game clock counts whole
+    // milliseconds, hence the slack of 2 ms.
+    using steady = std::chrono::steady_clock;
+    const auto before_t0 = steady::now();
     const double t0 = game->current_time();
+    const auto after_t0 = steady::now();
     SDL_Delay(120);
+    const auto before_t1 = steady::now();
     const double t1 = game->current_time();
-    const double elapsed =
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - steady_start).count();
-    EXPECT_NEAR(t1 - t0, elapsed, 0.05);
+    const auto after_t1 = steady::now();
+    const double shortest = std::chrono::duration<double>(before_t1 - after_t0).count();
+    const double longest = std::chrono::duration<double>(after_t1 - before_t0).count();
+    EXPECT_GE(t1 - t0, shortest - 0.002);
+    EXPECT_LE(t1 - t0, longest + 0.002);
 }
 
 }  // namespace

@@ -54,6 +54,17 @@ protected:
         hovers.clear();
         loads = 0;
     }
+    // Screens live for the whole run in the game; a test's own screen goes with it.
+    void TearDown() override {
+        for (int id = 0; id < screen->button_count; ++id) {
+            Screen_Button* button = screen->get_button(id);
+            SDL_FreeSurface(button->img_off);
+            SDL_FreeSurface(button->img_over);
+            delete button;
+        }
+        SDL_FreeSurface(screen->get_backround());
+        delete screen;
+    }
     Rgb at(int x, int y) { return pixel_at(game->canvas, x, y); }
 
     Swap_Game* game = nullptr;
