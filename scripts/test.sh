@@ -1,9 +1,34 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and runs every test.
+# Installs what is missing, builds, and runs every test: the unit tests, the install
+# layout and the end-to-end games in a release build, then the unit tests and the
+# played games again under AddressSanitizer + UndefinedBehaviorSanitizer and under
+# ThreadSanitizer.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 bash "$root/scripts/install-deps.sh"
+jobs=$(nproc)
 
-echo "== build and unit tests"
+echo "== release build: unit, install and end-to-end tests"
 bash "$root/scripts/build.sh" release
-(cd "$root/build/release" && ctest --output-on-failure -j"$(nproc)")
+(cd "$root/build/release" && ctest --output-on-failure -j"$jobs")
+
+# Any sanitizer report fails the run: ASan and UBSan stop the program at the first one,
+# TSan makes it exit non-zero, and the end-to-end harness fails on any unexpected output.
+export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:halt_on_error=1
+export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+export TSAN_OPTIONS=halt_on_error=0:exitcode=66:second_deadlock_stack=1
+if [ -f "$root/tests/sanitizer-suppressions/lsan.txt" ]; then
+  export LSAN_OPTIONS=suppressions="$root/tests/sanitizer-suppressions/lsan.txt":print_suppressions=0
+fi
+if [ -f "$root/tests/sanitizer-suppressions/tsan.txt" ]; then
+  TSAN_OPTIONS="$TSAN_OPTIONS:suppressions=$root/tests/sanitizer-suppressions/tsan.txt"
+fi
+
+# The broken-asset runs test start-up against damaged files, not the code's threads or
+# memory: they run once, in the release build above.
+for kind in address thread; do
+  echo "== sanitizer build: $kind"
+  bash "$root/scripts/build.sh" "san-$kind" -DCMAKE_BUILD_TYPE=Debug -DVORLIX_SANITIZE="$kind" -DVORLIX_BENCH=OFF
+  (cd "$root/build/san-$kind" && ctest --output-on-failure -j"$jobs" -E 'e2e_broken_assets|install_layout')
+done
+echo "== all tests passed"
