@@ -1,0 +1,144 @@
+#!/usr/bin/env python3
+"""Plays through the game in a virtual X server and saves each screen as the 320x240
+display shows it: docs/screens/*.png. Uses the end-to-end tests' harness.
+
+Usage: screenshots.py RUN_DIR OUT_DIR
+"""
+
+import os
+import struct
+import sys
+import time
+import zlib
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "e2e"))
+
+from vorlix_e2e import Assets, Failure, Session, display_point, log, need_tools, signature
+import screens as S
+
+
+def save_png(img, path):
+    rows = bytearray()
+    for y in range(img.h):
+        rows.append(0)
+        for x in range(img.w):
+            p = img.get(x, y)
+            rows += bytes(((p >> 16) & 255, (p >> 8) & 255, p & 255))
+
+    def chunk(kind, data):
+        return (struct.pack(">I", len(data)) + kind + data
+                + struct.pack(">I", zlib.crc32(kind + data) & 0xFFFFFFFF))
+    png = (b"\x89PNG\r\n\x1a\n"
+           + chunk(b"IHDR", struct.pack(">IIBBBBB", img.w, img.h, 8, 2, 0, 0, 0))
+           + chunk(b"IDAT", zlib.compress(bytes(rows), 9))
+           + chunk(b"IEND", b""))
+    with open(path, "wb") as f:
+        f.write(png)
+    log("wrote " + path)
+
+
+def loading_shot(game, loading):
+    """A picture of the loading screen while its bar is still filling, if one is caught,
+    else the full bar."""
+    game.find_window()
+    game.wait_for_screen("the loading screen", loading.intro, loading.outside, timeout=20)
+    frames = []
+    while True:
+        shot = game.capture()
+        if S.ratio_on(shot, loading.intro, loading.outside) < 0.995:
+            break
+        if not frames or signature(shot, loading.bar) != signature(frames[-1], loading.bar):
+            frames.append(shot)
+    return frames[len(frames) // 2]
+
+
+def swap_frames(game, a, b, duration=0.8):
+    game.click_canvas(*S.cell_centre(*a))
+    game.click_canvas(*S.cell_centre(*b))
+    frames = []
+    end = time.monotonic() + duration
+    while time.monotonic() < end:
+        frames.append(game.capture())
+    return frames
+
+
+def main():
+    need_tools("Xvfb", "xdotool")
+    if len(sys.argv) != 3:
+        sys.exit(__doc__)
+    run_dir, out = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
+    os.makedirs(out, exist_ok=True)
+    assets = Assets(run_dir)
+    reader = S.BoardReader(assets)
+    loading = S.LoadingScreen(assets)
+
+    def put(name, img):
+        save_png(img, os.path.join(out, name + ".png"))
+
+    with Session(run_dir) as game:
+        put("1-loading", loading_shot(game, loading))
+        put("2-title", S.wait_background(game, assets, "intro2"))
+        put("3-instructions", S.wait_background(game, assets, "instructions"))
+        S.press(game, assets, S.INSTRUCTIONS_PLAY)
+        game.park_pointer()
+        put("4-mode-choice", S.wait_choice(game, assets, moves_chosen=True))
+
+        for _ in range(5):
+            S.press(game, assets, S.CHOICE_PLAY)
+            game.park_pointer()
+            board, shot = S.wait_board(game, reader, assets)
+            moves = S.moves_on(board)
+            if len(moves) >= 2:
+                break
+            S.press(game, assets, S.GAME_NEW)
+            game.park_pointer()
+            S.wait_choice(game, assets, moves_chosen=True)
+        else:
+            raise Failure("no board with two moves to show")
+
+        # A first scoring move, then the second one caught while the faces pass.
+        a, b = moves[0]
+        game.click_canvas(*S.cell_centre(*a))
+        game.click_canvas(*S.cell_centre(*b))
+        game.park_pointer()
+        board, shot = S.wait_board(game, reader, assets)
+        moves = S.moves_on(board)
+        if not moves:
+            raise Failure("no move left to show a swap with")
+        a, b = moves[len(moves) // 2]
+        frames = swap_frames(game, a, b)
+        moving = [f for f in frames if reader.read(f) is None]
+        put("6-swap", moving[min(2, len(moving) - 1)] if moving else frames[0])
+        game.park_pointer()
+        board, shot = S.wait_board(game, reader, assets)
+
+        # Mid-game: a cell selected, its frame pulsing.
+        game.click_canvas(*S.cell_centre(2, 4))
+        game.park_pointer()
+        time.sleep(0.4)              # let the pulse grow: only the look depends on it
+        put("5-board", game.capture())
+
+        # Game over: a time game left to run out of energy.
+        S.press(game, assets, S.GAME_NEW)
+        game.park_pointer()
+        S.wait_choice(game, assets, moves_chosen=True)
+        S.press(game, assets, S.CHOICE_TIME)
+        game.park_pointer()
+        S.wait_choice(game, assets, moves_chosen=False)
+        S.press(game, assets, S.CHOICE_PLAY)
+        game.park_pointer()
+        S.wait_board(game, reader, assets, stable=False)
+        spots = [display_point(*S.cell_centre(0, 0)), display_point(*S.cell_centre(1, 0))]
+        turn = [0]
+
+        def nudge():
+            turn[0] ^= 1
+            game.move(*spots[turn[0]])
+        S.wait_gameover(game, assets, timeout=40, nudge=nudge)
+        game.park_pointer()
+        put("7-game-over", game.capture())
+        game.quit_with_escape()
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,371 @@
+"""What each screen of the game should look like, and how a player walks through them.
+Shared by the end-to-end tests and the screenshot script."""
+
+import time
+
+from vorlix_e2e import (BOARD_X, BOARD_Y, CELL_DX, CELL_DY, DISPLAY_W, FACE, Failure,
+                        cell_centre, cell_corner, display_rect, everything, pack565, pixels_in,
+                        ratio_on, shrink, signature, stretch_source_row)
+
+SIZE = 8
+
+# Buttons, top-left corners on the canvas (sizes come from their pictures).
+INSTRUCTIONS_PLAY = (384, 368, "instructions_play_off")
+CHOICE_PLAY = (223, 414, "playchoice_play_off")
+CHOICE_MOVES = (74, 275, "playchoice_moves_off")
+CHOICE_TIME = (335, 275, "playchoice_time_off")
+GAME_PAUSE = (22, 263, "game_pause_off")
+GAME_SOUND = (22, 325, "game_sounds_off_off")
+GAME_NEW = (22, 387, "game_newgame_off")
+GAME_HINT = (22, 450, "game_hint_off")
+GAMEOVER_PLAY = (220, 369, "gameover_playagain_off")
+
+MOVES_MARK = (69, 271)
+TIME_MARK = (330, 271)
+
+SCORE_BOX = (14, 212, 142, 42)          # inside the score field, around (85, 233)
+PROGRESS_BAR = (192, 453)
+LOAD_BAR_CENTRE = (260, 380)
+FINAL_SCORE_CENTRE = (305, 305)
+
+
+def button_rect(assets, button):
+    x, y, name = button
+    w, h = assets.size("graphics/buttons/%s.bmp" % name)
+    return x, y, w, h
+
+
+def button_centre(assets, button):
+    x, y, w, h = button_rect(assets, button)
+    return x + w // 2, y + h // 2
+
+
+def press(game, assets, button):
+    game.click_canvas(*button_centre(assets, button))
+
+
+def pixels_of(canvas_rect):
+    """Display pixel indexes showing canvas rect (x, y, w, h)."""
+    return pixels_in(display_rect(*canvas_rect))
+
+
+def ring(outer, inner):
+    """Display pixels of canvas rect outer that are not in canvas rect inner."""
+    return pixels_of(outer) - pixels_of(inner)
+
+
+# ---------------------------------------------------------------------------
+# Loading, title and instructions.
+
+def loading_bar_rect(assets):
+    w = h = 0
+    names = ["graphics/load_bar_%d.bmp" % i for i in range(6)] + ["graphics/loaded_bar.bmp"]
+    for name in names:
+        if assets.exists(name):
+            pw, ph = assets.size(name)
+            w, h = max(w, pw), max(h, ph)
+    cx, cy = LOAD_BAR_CENTRE
+    return cx - w // 2 - 2, cy - h // 2 - 2, w + 4, h + 4
+
+
+def loaded_canvas(assets):
+    """The loading screen at 100%, without the percentage."""
+    canvas = assets.screen("intro")
+    cx, cy = LOAD_BAR_CENTRE
+    for i in range(6):
+        pic = assets.bmp("graphics/load_bar_%d.bmp" % i)
+        canvas.blit(pic, cx - pic.w // 2, cy - pic.h // 2)
+    bar = assets.bmp("graphics/loaded_bar.bmp")
+    canvas.blit(bar, cx - bar.w // 2, cy - bar.h // 2)
+    return canvas
+
+
+def percentage_box():
+    cx, cy = LOAD_BAR_CENTRE
+    return cx - 45, cy - 15, 90, 30
+
+
+class LoadingScreen:
+    """The loading screen's expected pictures, worked out before the game starts: the
+    loader is done within a fraction of a second of the window's opening."""
+
+    def __init__(self, assets):
+        self.intro = shrink(assets.screen("intro"))
+        self.intro.c565()
+        self.full = shrink(loaded_canvas(assets))
+        self.full.c565()
+        self.bar = pixels_of(loading_bar_rect(assets))
+        self.outside = everything() - self.bar
+        self.text = pixels_of(percentage_box())
+        self.bar_without_text = self.bar - self.text
+
+    def watch(self, game):
+        """Follows the loading screen from its first picture until the fade to the second
+        title begins. Returns the number of different bar pictures seen."""
+        # The window opens black; the loading screen follows at once.
+        game.wait_for_screen("the loading screen", self.intro, self.outside, timeout=20)
+        states, last = [], None
+        deadline = time.monotonic() + 30
+        while True:
+            shot = game.capture()
+            if ratio_on(shot, self.intro, self.outside) < 0.995:
+                break                  # the fade to the second title has begun
+            seen = signature(shot, self.bar)
+            if seen != (states[-1] if states else None):
+                states.append(seen)
+            last = shot
+            if time.monotonic() > deadline:
+                raise Failure("the loading screen never gave way to the second title")
+        if last is None:
+            raise Failure("the loading screen was gone before it could be seen")
+        r = ratio_on(last, self.full, self.bar_without_text)
+        if r < 0.98:
+            raise Failure("the finished loading bar does not look full (%.3f)" % r)
+        if ratio_on(last, self.intro, self.bar) > 0.9:
+            raise Failure("nothing was drawn over the loading bar's place")
+        if ratio_on(last, self.full, self.text) > 0.995:
+            raise Failure("no percentage is drawn on the bar")
+        return len(states)
+
+
+def wait_background(game, assets, name, timeout=30, exclude=None, ratio=0.995):
+    expected = shrink(assets.screen(name))
+    pixels = everything() - (exclude or set())
+    best = [0.0]
+
+    def test():
+        shot = game.capture()
+        r = ratio_on(shot, expected, pixels)
+        best[0] = max(best[0], r)
+        return shot if r >= ratio else None
+    try:
+        return game.wait_until("the %s screen" % name, test, timeout)
+    except Failure as e:
+        raise Failure("%s (best match %.3f)" % (e, best[0]))
+
+
+def reach_instructions(game, assets, loading=None):
+    """From the program's start to the instructions; loading: a LoadingScreen to check
+    the loading screen with on the way."""
+    game.find_window()
+    seen = loading.watch(game) if loading else None
+    wait_background(game, assets, "intro2", timeout=30)
+    shot = wait_background(game, assets, "instructions", timeout=30)
+    return shot, seen
+
+
+# ---------------------------------------------------------------------------
+# Mode choice.
+
+def choice_canvas(assets, moves_chosen):
+    canvas = assets.screen("playchoice")
+    chosen = assets.bmp("graphics/buttons/playchoice_select.bmp")
+    moves_off = assets.bmp("graphics/buttons/playchoice_moves_select_off.bmp")
+    time_off = assets.bmp("graphics/buttons/playchoice_time_select_off.bmp")
+    if moves_chosen:
+        canvas.blit(chosen, *MOVES_MARK)
+        canvas.blit(time_off, *TIME_MARK)
+    else:
+        canvas.blit(moves_off, *MOVES_MARK)
+        canvas.blit(chosen, *TIME_MARK)
+    return canvas
+
+
+def choice_rings(assets):
+    w, h = assets.size("graphics/buttons/playchoice_select.bmp")
+    moves = ring((MOVES_MARK[0], MOVES_MARK[1], w, h), button_rect(assets, CHOICE_MOVES))
+    times = ring((TIME_MARK[0], TIME_MARK[1], w, h), button_rect(assets, CHOICE_TIME))
+    return moves, times
+
+
+def wait_choice(game, assets, moves_chosen, timeout=20):
+    """Waits for the mode choice showing its marker on moves (or time). The buttons
+    themselves are left out: the pointer's passing redraws them."""
+    expected = shrink(choice_canvas(assets, moves_chosen))
+    other = shrink(choice_canvas(assets, not moves_chosen))
+    moves_ring, time_ring = choice_rings(assets)
+    rings = moves_ring | time_ring
+    if ratio_on(expected, other, rings) > 0.9:
+        raise Failure("the mode markers cannot be told apart on screen")
+    buttons = set()
+    for b in (CHOICE_PLAY, CHOICE_MOVES, CHOICE_TIME):
+        buttons |= pixels_of(button_rect(assets, b))
+    rest = everything() - buttons - rings
+    what = "the mode choice with %s marked" % ("moves" if moves_chosen else "time")
+
+    def test():
+        shot = game.capture()
+        return shot if (ratio_on(shot, expected, rings) >= 0.98
+                        and ratio_on(shot, expected, rest) >= 0.995) else None
+    return game.wait_until(what, test, timeout)
+
+
+# ---------------------------------------------------------------------------
+# The game board.
+
+class BoardReader:
+    """Tells which face each board cell shows by comparing with every still face drawn
+    over the game background."""
+
+    def __init__(self, assets):
+        self.assets = assets
+        self.faces = assets.still_faces()
+        if not self.faces:
+            raise Failure("no face pictures in the run directory")
+        bg = assets.background("game")
+        self.cells = {}
+        for col in range(SIZE):
+            for row in range(SIZE):
+                x0, y0 = cell_corner(col, row)
+                xs, ys = display_rect(x0, y0, FACE, FACE)
+                points = [y * DISPLAY_W + x for y in ys for x in xs]
+                expect = []
+                for face in self.faces:
+                    values = []
+                    for i in points:
+                        cx, cy = 2 * (i % DISPLAY_W), stretch_source_row(i // DISPLAY_W)
+                        p = face.get(cx - x0, cy - y0)
+                        if p == 0xFFFFFF:
+                            p = bg.get(cx, cy)
+                        values.append(pack565(p))
+                    expect.append(values)
+                self.cells[col, row] = (points, expect)
+
+    def read(self, shot, need=0.97):
+        """The board as a dict (col, row) -> kind, or None when a cell matches no face
+        well enough (something is moving or drawn over it)."""
+        board = {}
+        c = shot.c565()
+        for (col, row), (points, expect) in self.cells.items():
+            actual = [c[i] for i in points]
+            best, best_kind = 0.0, None
+            for kind, values in enumerate(expect):
+                same = sum(1 for a, e in zip(actual, values) if a == e)
+                r = same / len(values)
+                if r > best:
+                    best, best_kind = r, kind
+            if best < need:
+                return None
+            board[col, row] = best_kind
+        return board
+
+
+def board_text(board):
+    return "\n".join(" ".join("%d" % board[col, row] for col in range(SIZE))
+                     for row in range(SIZE))
+
+
+def lines_on(board):
+    """Cells that lie in a run of three or more equal faces along a row or a column."""
+    found = set()
+    for col in range(SIZE):
+        for row in range(SIZE):
+            k = board[col, row]
+            if col + 2 < SIZE and board[col + 1, row] == k and board[col + 2, row] == k:
+                found |= {(col, row), (col + 1, row), (col + 2, row)}
+            if row + 2 < SIZE and board[col, row + 1] == k and board[col, row + 2] == k:
+                found |= {(col, row), (col, row + 1), (col, row + 2)}
+    return found
+
+
+def moves_on(board):
+    """Every swap of neighbours that makes a line, as ((col, row), (col, row))."""
+    found = []
+    for col in range(SIZE):
+        for row in range(SIZE):
+            for dc, dr in ((1, 0), (0, 1)):
+                c2, r2 = col + dc, row + dr
+                if c2 >= SIZE or r2 >= SIZE:
+                    continue
+                b = dict(board)
+                b[col, row], b[c2, r2] = b[c2, r2], b[col, row]
+                if lines_on(b):
+                    found.append(((col, row), (c2, r2)))
+    return found
+
+
+def game_canvas_rest(assets):
+    """Display pixels of the game screen that only the background, the drop cover and
+    the board frame should cover: outside the board, the score, the bar and buttons."""
+    pixels = everything()
+    pixels -= pixels_of((BOARD_X - 5, BOARD_Y - 5, CELL_DX * 7 + FACE + 10,
+                         CELL_DY * 7 + FACE + 10))
+    pixels -= pixels_of(SCORE_BOX)
+    w, h = assets.size("graphics/game_progress_bar.bmp")
+    pixels -= pixels_of((PROGRESS_BAR[0], PROGRESS_BAR[1], w, h))
+    for b in (GAME_PAUSE, GAME_SOUND, GAME_NEW, GAME_HINT):
+        pixels -= pixels_of(button_rect(assets, b))
+    return pixels
+
+
+def game_background(assets):
+    canvas = assets.screen("game")
+    canvas.blit(assets.bmp("graphics/game_dropcover.bmp"), 203, 0)
+    return canvas
+
+
+def wait_board(game, reader, assets, timeout=30, stable=True):
+    """Waits until every cell shows a still face (the drops and banner are over) and,
+    with stable, two pictures in a row agree. Returns (board, shot)."""
+    expected = shrink(game_background(assets))
+    rest = game_canvas_rest(assets)
+    previous = [None]
+
+    def test():
+        shot = game.capture()
+        if ratio_on(shot, expected, rest) < 0.995:
+            previous[0] = None
+            return None
+        board = reader.read(shot)
+        if board is None:
+            previous[0] = None
+            return None
+        if stable and board != previous[0]:
+            previous[0] = board
+            return None
+        return board, shot
+    return game.wait_until("a settled board", test, timeout)
+
+
+def score_pixels():
+    return pixels_of(SCORE_BOX)
+
+
+# ---------------------------------------------------------------------------
+# Game over.
+
+def final_score_box():
+    cx, cy = FINAL_SCORE_CENTRE
+    return cx - 60, cy - 30, 120, 60
+
+
+def wait_gameover(game, assets, timeout=20, nudge=None):
+    """Waits for the game-over background (the final score aside). nudge() runs
+    between looks, to give the game the event it reacts to."""
+    expected = shrink(assets.screen("gameover"))
+    score = pixels_of(final_score_box())
+    button = pixels_of(button_rect(assets, GAMEOVER_PLAY))
+    rest = everything() - score - button
+
+    def test():
+        shot = game.capture()
+        if ratio_on(shot, expected, rest) >= 0.995:
+            return shot
+        if nudge:
+            nudge()
+        return None
+    return game.wait_until("the game-over screen", test, timeout)
+
+
+def drawn_box(shot, expected, pixels):
+    """Bounding box (x0, y0, x1, y1) in display pixels of where shot differs from
+    expected within pixels, or None."""
+    xs, ys = [], []
+    a, e = shot.c565(), expected.c565()
+    for i in pixels:
+        if a[i] != e[i]:
+            xs.append(i % DISPLAY_W)
+            ys.append(i // DISPLAY_W)
+    if not xs:
+        return None
+    return min(xs), min(ys), max(xs), max(ys)

@@ -1,0 +1,168 @@
+#!/usr/bin/env python3
+"""Plays the real game in a virtual X server as a player would, with real pointer
+presses, and checks each screen against the game's own pictures.
+
+Usage: test_play.py RUN_DIR [moves|gameover]...
+  moves     start-up, mode choice, one scoring swap, new game, Escape
+  gameover  a time-mode game left to run out of energy, play again, Escape
+"""
+
+import os
+import sys
+import time
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+
+from vorlix_e2e import (Assets, Failure, Session, display_point, log, need_tools, run_cases,
+                        shrink)
+import screens as S
+
+
+def start_game(game, assets, moves=True):
+    """From the instructions to a settled board in the chosen mode."""
+    S.press(game, assets, S.INSTRUCTIONS_PLAY)
+    game.park_pointer()
+    S.wait_choice(game, assets, moves_chosen=True)
+    if not moves:
+        S.press(game, assets, S.CHOICE_TIME)
+        game.park_pointer()
+        S.wait_choice(game, assets, moves_chosen=False)
+    S.press(game, assets, S.CHOICE_PLAY)
+    game.park_pointer()
+
+
+def swap(game, a, b):
+    game.click_canvas(*S.cell_centre(*a))
+    game.click_canvas(*S.cell_centre(*b))
+    game.park_pointer()
+
+
+def case_moves(run_dir):
+    assets = Assets(run_dir)
+    reader = S.BoardReader(assets)
+    loading = S.LoadingScreen(assets)
+    with Session(run_dir) as game:
+        _, states = S.reach_instructions(game, assets, loading)
+        log("   loading bar: %d different pictures seen" % states)
+        if states < 2:
+            raise Failure("the loading bar never moved")
+
+        # The mode choice opens on moves; time and back move the marker.
+        S.press(game, assets, S.INSTRUCTIONS_PLAY)
+        game.park_pointer()
+        S.wait_choice(game, assets, moves_chosen=True)
+        S.press(game, assets, S.CHOICE_TIME)
+        game.park_pointer()
+        S.wait_choice(game, assets, moves_chosen=False)
+        S.press(game, assets, S.CHOICE_MOVES)
+        game.park_pointer()
+        S.wait_choice(game, assets, moves_chosen=True)
+
+        # Play: a full board of faces, no line on it, and a move to make.
+        for attempt in range(3):
+            S.press(game, assets, S.CHOICE_PLAY)
+            game.park_pointer()
+            board, shot = S.wait_board(game, reader, assets)
+            if S.lines_on(board):
+                raise Failure("the dealt board already holds lines:\n" + S.board_text(board))
+            kinds = set(board.values())
+            if len(kinds) > 5:
+                raise Failure("round 1 shows %d kinds of faces, not at most 5" % len(kinds))
+            moves = S.moves_on(board)
+            if moves:
+                break
+            # Nothing to play on this deal: start over from the mode choice.
+            S.press(game, assets, S.GAME_NEW)
+            game.park_pointer()
+            S.wait_choice(game, assets, moves_chosen=True)
+        else:
+            raise Failure("three deals in a row without a move")
+        log("   dealt board:\n" + S.board_text(board))
+
+        score = S.score_pixels()
+        score_before = S.signature(shot, score)
+        a, b = moves[0]
+        log("   swapping %s and %s" % (a, b))
+        swap(game, a, b)
+
+        def scored():
+            shot = game.capture()
+            return shot if S.signature(shot, score) != score_before else None
+        game.wait_until("the score to change", scored, 20)
+
+        after, shot = S.wait_board(game, reader, assets)
+        log("   board after the move:\n" + S.board_text(after))
+        if after == board:
+            raise Failure("the board did not change after a scoring swap")
+        if S.lines_on(after):
+            raise Failure("lines are left on the board after the move:\n" + S.board_text(after))
+        if S.signature(shot, score) == score_before:
+            raise Failure("the score went back to its old picture")
+
+        # New game leads back to the mode choice, on moves.
+        S.press(game, assets, S.GAME_NEW)
+        game.park_pointer()
+        S.wait_choice(game, assets, moves_chosen=True)
+        game.quit_with_escape()
+        game.check_quiet()
+
+
+def case_gameover(run_dir):
+    assets = Assets(run_dir)
+    reader = S.BoardReader(assets)
+    with Session(run_dir) as game:
+        S.reach_instructions(game, assets)
+        start_game(game, assets, moves=False)
+        S.wait_board(game, reader, assets, stable=False)
+        began = time.monotonic()
+
+        # The energy drains by itself; the game notices it at the pointer's next
+        # crossing of a cell's edge.
+        spots = [display_point(*S.cell_centre(0, 0)), display_point(*S.cell_centre(1, 0))]
+        turn = [0]
+
+        def nudge():
+            turn[0] ^= 1
+            game.move(*spots[turn[0]])
+        shot = S.wait_gameover(game, assets, timeout=40, nudge=nudge)
+        took = time.monotonic() - began
+        log("   game over %.1f s after the board settled" % took)
+        if took < 3:
+            raise Failure("the energy ran out after only %.1f s" % took)
+
+        # The final score, 0, is drawn centred on (305, 305): one small figure.
+        expected = shrink(assets.screen("gameover"))
+        box = S.drawn_box(shot, expected, S.pixels_of(S.final_score_box()))
+        if box is None:
+            raise Failure("no final score is drawn")
+        x0, y0, x1, y1 = box
+        cx, cy = display_point(*S.FINAL_SCORE_CENTRE)
+        mid_x, mid_y = (x0 + x1) / 2, (y0 + y1) / 2
+        if abs(mid_x - cx) > 3 or abs(mid_y - cy) > 3:
+            raise Failure("the final score is centred on display (%.1f, %.1f), not (%d, %d)"
+                          % (mid_x, mid_y, cx, cy))
+        if x1 - x0 > 14:
+            raise Failure("the final score is %d pixels wide: more than the one figure of 0"
+                          % (x1 - x0 + 1))
+
+        S.press(game, assets, S.GAMEOVER_PLAY)
+        game.park_pointer()
+        S.wait_choice(game, assets, moves_chosen=True)
+        game.quit_with_escape()
+        game.check_quiet()
+
+
+CASES = {"moves": case_moves, "gameover": case_gameover}
+
+
+def main():
+    need_tools("Xvfb", "xdotool", "import")
+    if len(sys.argv) < 2:
+        sys.exit(__doc__)
+    run_dir = os.path.abspath(sys.argv[1])
+    names = sys.argv[2:] or list(CASES)
+    run_cases([(n, lambda n=n: CASES[n](run_dir)) for n in names])
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,642 @@
+"""End-to-end harness: runs the real game in an Xvfb server, drives it with real
+pointer and key events through xdotool, reads the window back with ImageMagick's
+import and predicts what the 320x240 display should show from the BMP files of
+the run directory. Python 3 standard library only.
+"""
+
+import array
+import os
+import select
+import shutil
+import signal
+import socket
+import struct
+import subprocess
+import sys
+import tempfile
+import time
+
+CANVAS_W, CANVAS_H = 640, 520
+DISPLAY_W, DISPLAY_H = 320, 240
+WHITE = 0xFFFFFF
+
+# Board geometry on the canvas.
+BOARD_X, BOARD_Y, CELL_DX, CELL_DY, FACE = 205, 60, 50, 47, 35
+
+# Exit code ctest reads as "skipped".
+SKIP = 77
+
+
+class Failure(Exception):
+    """A check of the game failed."""
+
+
+def log(*parts):
+    print(*parts, flush=True)
+
+
+def need_tools(*tools):
+    """Skips the test (exit 77) when a program it drives the game with is missing."""
+    missing = [t for t in tools if shutil.which(t) is None]
+    if missing:
+        log("skipped: missing " + ", ".join(missing) + " (scripts/install-deps.sh installs them)")
+        sys.exit(SKIP)
+
+
+# ---------------------------------------------------------------------------
+# Pictures: 0xRRGGBB pixels in an array, row by row.
+
+class Image:
+    def __init__(self, w, h, pixels=None):
+        self.w, self.h = w, h
+        self.px = pixels if pixels is not None else array.array("I", bytes(4 * w * h))
+        self._c565 = None
+
+    def c565(self):
+        """The pixels reduced to RGB 565, as the 16-bit display holds them. Computed once:
+        call only when the picture will not change any more."""
+        if self._c565 is None:
+            self._c565 = array.array("H", (((p >> 8) & 0xF800) | ((p >> 5) & 0x07E0)
+                                           | ((p >> 3) & 0x001F) for p in self.px))
+        return self._c565
+
+    def get(self, x, y):
+        return self.px[y * self.w + x]
+
+    def copy(self):
+        return Image(self.w, self.h, array.array("I", self.px))
+
+    def blit(self, pic, x, y, keyed=True, src=None):
+        """Draws pic (or its rectangle src = (sx, sy, w, h)) at (x, y), clipped to this
+        picture, skipping pure white when keyed, like an SDL blit with a white key."""
+        sx0, sy0, sw, sh = src if src else (0, 0, pic.w, pic.h)
+        sw, sh = min(sw, pic.w - sx0), min(sh, pic.h - sy0)
+        for j in range(sh):
+            ty = y + j
+            if ty < 0 or ty >= self.h:
+                continue
+            srow = (sy0 + j) * pic.w + sx0
+            trow = ty * self.w
+            for i in range(sw):
+                tx = x + i
+                if tx < 0 or tx >= self.w:
+                    continue
+                p = pic.px[srow + i]
+                if keyed and p == WHITE:
+                    continue
+                self.px[trow + tx] = p
+
+    def crop(self, x, y, w, h):
+        out = Image(w, h)
+        out.blit(self, -x, -y, keyed=False)
+        return out
+
+    def to_ppm(self):
+        data = bytearray()
+        for p in self.px:
+            data += bytes(((p >> 16) & 255, (p >> 8) & 255, p & 255))
+        return b"P6\n%d %d\n255\n" % (self.w, self.h) + bytes(data)
+
+
+def _ppm_token(data, pos):
+    while True:
+        while data[pos:pos + 1].isspace():
+            pos += 1
+        if data[pos:pos + 1] == b"#":
+            while data[pos:pos + 1] not in (b"\n", b""):
+                pos += 1
+            continue
+        break
+    start = pos
+    while pos < len(data) and not data[pos:pos + 1].isspace():
+        pos += 1
+    return data[start:pos], pos
+
+
+def parse_ppm(data):
+    magic, pos = _ppm_token(data, 0)
+    if magic != b"P6":
+        raise ValueError("not a P6 picture")
+    w, pos = _ppm_token(data, pos)
+    h, pos = _ppm_token(data, pos)
+    maxval, pos = _ppm_token(data, pos)
+    w, h, maxval = int(w), int(h), int(maxval)
+    pos += 1
+    px = array.array("I", bytes(4 * w * h))
+    if maxval == 255:
+        raw = data[pos:pos + 3 * w * h]
+        if len(raw) < 3 * w * h:
+            raise ValueError("short picture")
+        for i in range(w * h):
+            k = 3 * i
+            px[i] = (raw[k] << 16) | (raw[k + 1] << 8) | raw[k + 2]
+    elif maxval == 65535:
+        raw = data[pos:pos + 6 * w * h]
+        if len(raw) < 6 * w * h:
+            raise ValueError("short picture")
+        for i in range(w * h):
+            k = 6 * i
+            px[i] = (raw[k] << 16) | (raw[k + 2] << 8) | raw[k + 4]
+    else:
+        raise ValueError("unexpected maxval %d" % maxval)
+    return Image(w, h, px)
+
+
+_bmp_cache = {}
+
+
+def load_bmp(path):
+    """Reads an uncompressed 24- or 32-bit BMP; anything else goes through convert."""
+    path = os.path.abspath(path)
+    if path in _bmp_cache:
+        return _bmp_cache[path]
+    with open(path, "rb") as f:
+        data = f.read()
+    img = None
+    if data[:2] == b"BM" and len(data) >= 54:
+        off = int.from_bytes(data[10:14], "little")
+        w = int.from_bytes(data[18:22], "little", signed=True)
+        h = int.from_bytes(data[22:26], "little", signed=True)
+        bpp = int.from_bytes(data[28:30], "little")
+        comp = int.from_bytes(data[30:34], "little")
+        if bpp in (24, 32) and comp in (0, 3) and w > 0 and h != 0:
+            top_down = h < 0
+            h = abs(h)
+            step = bpp // 8
+            stride = (w * step + 3) & ~3
+            px = array.array("I", bytes(4 * w * h))
+            for y in range(h):
+                src = off + (y if top_down else h - 1 - y) * stride
+                row = y * w
+                for x in range(w):
+                    k = src + x * step
+                    px[row + x] = (data[k + 2] << 16) | (data[k + 1] << 8) | data[k]
+            img = Image(w, h, px)
+    if img is None:
+        out = subprocess.run(["convert", path, "ppm:-"], capture_output=True, check=True,
+                             timeout=60)
+        img = parse_ppm(out.stdout)
+    _bmp_cache[path] = img
+    return img
+
+
+def stretch_source_row(y):
+    """The canvas row that SDL's stretch shows on display row y."""
+    return (y * 141994) >> 16
+
+
+def shrink(canvas):
+    """What the display shows for a 640x520 canvas."""
+    out = Image(DISPLAY_W, DISPLAY_H)
+    for y in range(DISPLAY_H):
+        src = stretch_source_row(y) * canvas.w
+        row = y * DISPLAY_W
+        for x in range(DISPLAY_W):
+            out.px[row + x] = canvas.px[src + 2 * x]
+    return out
+
+
+def rgb565(p):
+    return ((p >> 19) & 31, (p >> 10) & 63, (p >> 3) & 31)
+
+
+def pack565(p):
+    return ((p >> 8) & 0xF800) | ((p >> 5) & 0x07E0) | ((p >> 3) & 0x001F)
+
+
+def display_point(cx, cy):
+    """Display point whose press lands on canvas point (cx, cy) (or just below it)."""
+    y = 0
+    while (520 * y) // 240 < cy:
+        y += 1
+    return cx // 2, min(y, DISPLAY_H - 1)
+
+
+def display_rect(cx, cy, w, h):
+    """Display pixels (xs, ys) whose canvas source lies inside canvas rect (cx, cy, w, h)."""
+    xs = [x for x in range(DISPLAY_W) if cx <= 2 * x < cx + w]
+    ys = [y for y in range(DISPLAY_H) if cy <= stretch_source_row(y) < cy + h]
+    return xs, ys
+
+
+def all_display():
+    return list(range(DISPLAY_W)), list(range(DISPLAY_H))
+
+
+def pixels_in(region):
+    """Display pixel indexes (y * 320 + x) of a region (xs, ys)."""
+    xs, ys = region
+    return {y * DISPLAY_W + x for y in ys for x in xs}
+
+
+def everything():
+    return set(range(DISPLAY_W * DISPLAY_H))
+
+
+def ratio_on(actual, expected, pixels):
+    """Share of the display pixels (indexes) whose RGB 565 colours agree."""
+    if not pixels:
+        return 1.0
+    a, e = actual.c565(), expected.c565()
+    return sum(1 for i in pixels if a[i] == e[i]) / len(pixels)
+
+
+def signature(shot, pixels):
+    a = shot.c565()
+    return tuple(a[i] for i in sorted(pixels))
+
+
+def cell_corner(col, row):
+    return BOARD_X + CELL_DX * col, BOARD_Y + CELL_DY * row
+
+
+def cell_centre(col, row):
+    x, y = cell_corner(col, row)
+    return x + FACE // 2, y + FACE // 2
+
+
+# ---------------------------------------------------------------------------
+# What the game draws, predicted from its own files.
+
+class Assets:
+    def __init__(self, run_dir):
+        self.run_dir = run_dir
+        self._faces = None
+
+    def path(self, rel):
+        return os.path.join(self.run_dir, rel)
+
+    def bmp(self, rel):
+        return load_bmp(self.path(rel))
+
+    def exists(self, rel):
+        return os.path.isfile(self.path(rel))
+
+    def background(self, name):
+        return self.bmp("graphics/backround_%s.bmp" % name)
+
+    def screen(self, name):
+        """The display right after a screen with this background is shown."""
+        canvas = Image(CANVAS_W, CANVAS_H)
+        canvas.blit(self.background(name), 0, 0, keyed=False)
+        return canvas
+
+    def still_faces(self):
+        """Each kind's still face: the main template stamped over the face."""
+        if self._faces is None:
+            template = self.bmp("graphics/faces/main_template.bmp")
+            faces = []
+            k = 0
+            while self.exists("graphics/faces/face%d.bmp" % k):
+                face = self.bmp("graphics/faces/face%d.bmp" % k).copy()
+                face.blit(template, 0, 0)
+                faces.append(face)
+                k += 1
+            self._faces = faces
+        return self._faces
+
+    def size(self, rel):
+        img = self.bmp(rel)
+        return img.w, img.h
+
+
+# ---------------------------------------------------------------------------
+# An X server of our own.
+
+class XConnection:
+    """Just enough of the X protocol to read a window back (GetImage), far quicker than
+    starting ImageMagick for every look."""
+
+    def __init__(self, display):
+        number = display.split(":", 1)[1].split(".")[0]
+        self.sock = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
+        self.sock.settimeout(20)
+        self.sock.connect("/tmp/.X11-unix/X" + number)
+        self.sock.sendall(struct.pack("<BxHHHHxx", ord("l"), 11, 0, 0, 0))
+        head = self._read(8)
+        extra = self._read(struct.unpack("<H", head[6:8])[0] * 4)
+        if head[0] != 1:
+            raise OSError("X connection refused: %r" % extra[:head[1]])
+
+    def _read(self, n):
+        data = bytearray()
+        while len(data) < n:
+            chunk = self.sock.recv(n - len(data))
+            if not chunk:
+                raise OSError("X server closed the connection")
+            data += chunk
+        return bytes(data)
+
+    def get_image(self, window, w, h):
+        """The window's pixels as an Image, or None when the server refuses (no such
+        window, or not viewable)."""
+        self.sock.sendall(struct.pack("<BBHIhhHHI", 73, 2, 5, window, 0, 0, w, h, 0xFFFFFFFF))
+        head = self._read(32)
+        if head[0] == 0:
+            return None
+        data = self._read(struct.unpack("<I", head[4:8])[0] * 4)
+        if len(data) < 4 * w * h:
+            raise OSError("unexpected image layout from the X server")
+        px = array.array("I", data[:4 * w * h])
+        if sys.byteorder != "little":
+            px.byteswap()
+        for i in range(w * h):
+            px[i] &= 0xFFFFFF
+        return Image(w, h, px)
+
+    def close(self):
+        self.sock.close()
+
+
+class Xvfb:
+    def __init__(self):
+        r, w = os.pipe()
+        self.log = tempfile.TemporaryFile()
+        self.proc = subprocess.Popen(
+            ["Xvfb", "-displayfd", str(w), "-screen", "0", "640x480x24", "-nolisten", "tcp",
+             # Without -noreset the server resets whenever its last client leaves, and
+             # SDL, which opens and closes a probe connection first, is refused.
+             "-noreset"],
+            pass_fds=(w,), stdout=self.log, stderr=self.log, start_new_session=True)
+        os.close(w)
+        number = b""
+        deadline = time.monotonic() + 30
+        try:
+            while not number.endswith(b"\n"):
+                left = deadline - time.monotonic()
+                if left <= 0 or self.proc.poll() is not None:
+                    raise Failure("Xvfb did not start")
+                ready, _, _ = select.select([r], [], [], left)
+                if ready:
+                    chunk = os.read(r, 16)
+                    if not chunk:
+                        raise Failure("Xvfb did not start")
+                    number += chunk
+        finally:
+            os.close(r)
+        self.display = ":" + number.decode().strip()
+        self.env = dict(os.environ, DISPLAY=self.display)
+
+    def connect(self):
+        return XConnection(self.display)
+
+    def xdotool(self, *args, timeout=20):
+        out = subprocess.run(["xdotool"] + [str(a) for a in args], env=self.env,
+                             capture_output=True, timeout=timeout)
+        return out.returncode, out.stdout.decode(errors="replace").strip()
+
+    def stop(self):
+        if self.proc.poll() is None:
+            self.proc.terminate()
+            try:
+                self.proc.wait(10)
+            except subprocess.TimeoutExpired:
+                self.proc.kill()
+                self.proc.wait()
+        self.log.close()
+
+
+# ---------------------------------------------------------------------------
+# The game itself.
+
+class Game:
+    """One run of the game in run_dir, shown on xvfb. Every wait has a deadline and
+    fails as soon as the program is gone."""
+
+    def __init__(self, run_dir, xvfb, binary="./vorlix", extra_env=None):
+        self.run_dir = run_dir
+        self.xvfb = xvfb
+        self.out = tempfile.TemporaryFile()
+        self.err = tempfile.TemporaryFile()
+        env = dict(xvfb.env, SDL_AUDIODRIVER="dummy")
+        env.pop("SDL_VIDEODRIVER", None)
+        if extra_env:
+            env.update(extra_env)
+        self.started = time.monotonic()
+        self.proc = subprocess.Popen([binary], cwd=run_dir, env=env, stdin=subprocess.DEVNULL,
+                                     stdout=self.out, stderr=self.err, start_new_session=True)
+        self.window = None
+        self.x = None
+        self.expected_exit = False
+
+    # -- watchdog --------------------------------------------------------------
+    def output(self):
+        texts = []
+        for f in (self.out, self.err):
+            f.flush()
+            f.seek(0)
+            texts.append(f.read().decode(errors="replace"))
+        return texts
+
+    def describe_exit(self, rc):
+        if rc is None:
+            return "still running"
+        if rc < 0:
+            try:
+                return "killed by %s" % signal.Signals(-rc).name
+            except ValueError:
+                return "killed by signal %d" % -rc
+        return "exit code %d" % rc
+
+    def check_alive(self):
+        rc = self.proc.poll()
+        if rc is not None:
+            out, err = self.output()
+            raise Failure("the game ended unexpectedly (%s)\nstdout: %r\nstderr: %r"
+                          % (self.describe_exit(rc), out, err))
+
+    def wait_until(self, what, test, timeout, interval=0.05):
+        """Polls test() until it returns a true value; fails after timeout seconds or
+        when the game dies."""
+        deadline = time.monotonic() + timeout
+        last = None
+        while True:
+            self.check_alive()
+            last = test()
+            if last:
+                return last
+            if time.monotonic() > deadline:
+                raise Failure("timed out after %.0f s waiting for %s" % (timeout, what))
+            time.sleep(interval)
+
+    # -- window ----------------------------------------------------------------
+    def find_window(self, timeout=30):
+        def search():
+            rc, out = self.xvfb.xdotool("search", "--name", "^Vorlix$")
+            return out.split()[0] if rc == 0 and out else None
+        self.window = self.wait_until("the Vorlix window", search, timeout, interval=0.02)
+        return self.window
+
+    def capture(self):
+        """The window as the display shows it now."""
+        if self.x is None:
+            try:
+                self.x = self.xvfb.connect()
+            except OSError:
+                self.x = False
+        if self.x:
+            for _ in range(5):
+                self.check_alive()
+                img = self.x.get_image(int(self.window), DISPLAY_W, DISPLAY_H)
+                if img is not None:
+                    return img
+                time.sleep(0.1)
+            raise Failure("could not read the window")
+        return self.capture_with_import()
+
+    def capture_with_import(self):
+        last_error = ""
+        for _ in range(5):
+            self.check_alive()
+            out = subprocess.run(["import", "-silent", "-window", self.window, "-depth", "8", "ppm:-"],
+                                 env=self.xvfb.env, capture_output=True, timeout=30)
+            if out.returncode == 0:
+                img = parse_ppm(out.stdout)
+                if (img.w, img.h) != (DISPLAY_W, DISPLAY_H):
+                    raise Failure("window is %dx%d, not 320x240" % (img.w, img.h))
+                return img
+            last_error = out.stderr.decode(errors="replace")
+            time.sleep(0.1)
+        raise Failure("could not read the window: " + last_error)
+
+    def wait_for_screen(self, what, expected, pixels=None, ratio=0.995, timeout=30,
+                        interval=0.05):
+        """Waits until the display shows the expected display picture on the given
+        pixel indexes (all by default); returns that picture."""
+        pixels = everything() if pixels is None else pixels
+        best = [0.0]
+
+        def test():
+            shot = self.capture()
+            r = ratio_on(shot, expected, pixels)
+            best[0] = max(best[0], r)
+            return shot if r >= ratio else None
+        try:
+            return self.wait_until(what, test, timeout, interval)
+        except Failure as e:
+            raise Failure("%s (best match %.3f, wanted %.3f)" % (e, best[0], ratio))
+
+    # -- input -----------------------------------------------------------------
+    def _do(self, *args):
+        self.check_alive()
+        rc, out = self.xvfb.xdotool(*args)
+        if rc != 0:
+            self.check_alive()
+            raise Failure("xdotool %s failed: %s" % (" ".join(map(str, args)), out))
+
+    # No --sync on mousemove: it waits 15 s when the pointer is already there. The X
+    # server handles one client's requests in order, so none is needed.
+    def move(self, x, y):
+        """Moves the pointer to display point (x, y)."""
+        self._do("mousemove", x, y)
+
+    def click(self, x, y, button=1):
+        """Moves the pointer to display point (x, y) and presses there."""
+        self._do("mousemove", x, y, "click", button)
+
+    def move_canvas(self, cx, cy):
+        self.move(*display_point(cx, cy))
+
+    def click_canvas(self, cx, cy):
+        self.click(*display_point(cx, cy))
+
+    def park_pointer(self):
+        """Moves the pointer to a spot where nothing reacts to it."""
+        self.move(1, 1)
+
+    def key(self, name):
+        self._do("key", "--window", self.window, name)
+
+    def responds(self):
+        """The X side still knows the window."""
+        rc, out = self.xvfb.xdotool("getwindowname", self.window, timeout=10)
+        return rc == 0 and out == "Vorlix"
+
+    # -- ending ----------------------------------------------------------------
+    def quit_with_escape(self, timeout=30):
+        """Escape must end the game with exit code 0."""
+        self.check_alive()
+        # xdotool may report an error when the window goes away under it: the game
+        # quitting that fast is what we ask for, so only the exit decides.
+        rc, out = self.xvfb.xdotool("key", "--window", self.window, "Escape")
+        try:
+            return self.expect_exit(timeout)
+        except Failure as e:
+            if rc != 0:
+                raise Failure("%s (xdotool: %s)" % (e, out))
+            raise
+
+    def expect_exit(self, timeout):
+        try:
+            rc = self.proc.wait(timeout)
+        except subprocess.TimeoutExpired:
+            raise Failure("the game did not end within %d s" % timeout)
+        self.expected_exit = True
+        if rc != 0:
+            out, err = self.output()
+            raise Failure("the game ended with %s\nstdout: %r\nstderr: %r"
+                          % (self.describe_exit(rc), out, err))
+        return rc
+
+    def check_quiet(self, allowed=None):
+        """Nothing may be printed, except lines that allowed(line) accepts."""
+        out, err = self.output()
+        bad = [l for l in (out + err).splitlines()
+               if l.strip() and not (allowed and allowed(l))]
+        if bad:
+            raise Failure("unexpected output: %r" % bad)
+
+    def kill(self):
+        if self.x:
+            self.x.close()
+            self.x = None
+        if self.proc.poll() is None:
+            try:
+                os.killpg(self.proc.pid, signal.SIGKILL)
+            except ProcessLookupError:
+                pass
+            self.proc.wait()
+        self.out.close()
+        self.err.close()
+
+
+class Session:
+    """An Xvfb server with one game in it; always cleaned up."""
+
+    def __init__(self, run_dir, **kw):
+        self.run_dir, self.kw = run_dir, kw
+        self.xvfb = self.game = None
+
+    def __enter__(self):
+        self.xvfb = Xvfb()
+        try:
+            self.game = Game(self.run_dir, self.xvfb, **self.kw)
+        except BaseException:
+            self.xvfb.stop()
+            raise
+        return self.game
+
+    def __exit__(self, *exc):
+        try:
+            if self.game:
+                self.game.kill()
+        finally:
+            self.xvfb.stop()
+        return False
+
+
+def run_cases(cases):
+    """Runs named test functions, reports each and exits 1 if any failed."""
+    failed = []
+    for name, fn in cases:
+        log("== " + name)
+        t0 = time.monotonic()
+        try:
+            fn()
+            log("   ok (%.1f s)" % (time.monotonic() - t0))
+        except Failure as e:
+            log("   FAILED: %s" % e)
+            failed.append(name)
+    if failed:
+        log("failed: " + ", ".join(failed))
+        sys.exit(1)
