@@ -39,35 +39,47 @@ std::vector<int> make_boards(bool settled) {
 }
 
 void put_board(const std::vector<int>& cells, int b) {
-    for (int i = 0; i < board_cells; i++) board[i].store(cells[b * board_cells + i]);
+    // Relaxed: plain stores, so that writing the board costs little beside the search.
+    for (int i = 0; i < board_cells; i++)
+        board[i].store(cells[b * board_cells + i], std::memory_order_relaxed);
 }
 
+// Each iteration searches all 256 boards; the time per board includes writing the board
+// into the game's cells (64 stores), which timing pauses would cost far more than.
 void BM_find_first_run(benchmark::State& state) {
     const std::vector<int> cells = make_boards(state.range(0) != 0);
-    int b = 0;
     Run run{};
     for (auto _ : state) {
-        state.PauseTiming();
-        put_board(cells, b);
-        b = (b + 1) % board_count;
-        state.ResumeTiming();
-        benchmark::DoNotOptimize(find_first_run(&run));
+        for (int b = 0; b < board_count; b++) {
+            put_board(cells, b);
+            benchmark::DoNotOptimize(find_first_run(&run));
+        }
     }
+    state.SetItemsProcessed(state.iterations() * board_count);
 }
 BENCHMARK(BM_find_first_run)->Arg(0)->Arg(1)->ArgNames({"settled"});
 
 void BM_find_hint_cell(benchmark::State& state) {
     const std::vector<int> cells = make_boards(true);
-    int b = 0, col = 0, row = 0;
+    int col = 0, row = 0;
     for (auto _ : state) {
-        state.PauseTiming();
-        put_board(cells, b);
-        b = (b + 1) % board_count;
-        state.ResumeTiming();
-        benchmark::DoNotOptimize(find_hint_cell(&col, &row));
+        for (int b = 0; b < board_count; b++) {
+            put_board(cells, b);
+            benchmark::DoNotOptimize(find_hint_cell(&col, &row));
+        }
     }
+    state.SetItemsProcessed(state.iterations() * board_count);
 }
 BENCHMARK(BM_find_hint_cell);
+
+void BM_put_board_alone(benchmark::State& state) {
+    const std::vector<int> cells = make_boards(true);
+    for (auto _ : state) {
+        for (int b = 0; b < board_count; b++) put_board(cells, b);
+    }
+    state.SetItemsProcessed(state.iterations() * board_count);
+}
+BENCHMARK(BM_put_board_alone);
 
 void BM_fill_board(benchmark::State& state) {
     std::srand(7);

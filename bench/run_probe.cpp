@@ -6,7 +6,10 @@
 // time-drain: time mode; the energy drains every tick. It is topped up by 80 every 4 s,
 //   as lines would, so that the bar never runs out within the interval.
 // play: moves mode, one possible swap pressed every 2.5 s (for the memory figure).
+#include <dirent.h>
 #include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 #include <SDL.h>
 
@@ -16,6 +19,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <fstream>
+#include <map>
 #include <thread>
 
 #include "frontend/globals.h"
@@ -102,9 +107,28 @@ void push_quit() {
     SDL_PushEvent(&e);
 }
 
+// Processor time of every thread of the process, in ns, from the kernel's scheduler
+// statistics (first field of /proc/self/task/<tid>/schedstat).
+std::map<int, double> thread_cpu_ns() {
+    std::map<int, double> out;
+    DIR* d = opendir("/proc/self/task");
+    if (d == nullptr) return out;
+    while (dirent* e = readdir(d)) {
+        const int tid = std::atoi(e->d_name);
+        if (tid <= 0) continue;
+        std::ifstream stat(std::string("/proc/self/task/") + e->d_name + "/schedstat");
+        double ns = 0;
+        if (stat >> ns) out[tid] = ns;
+    }
+    closedir(d);
+    return out;
+}
+
 struct Window {
     double wall = 0, cpu = 0, settle = 0;
     int moves = 0;
+    int driver_tid = 0;
+    std::map<int, double> threads_before, threads_after;
 };
 
 void drive(const char* mode, double seconds, Window* out) {
@@ -116,6 +140,8 @@ void drive(const char* mode, double seconds, Window* out) {
 
     const bool time_mode = std::strcmp(mode, "time-drain") == 0;
     const bool play = std::strcmp(mode, "play") == 0;
+    out->driver_tid = static_cast<int>(syscall(SYS_gettid));
+    out->threads_before = thread_cpu_ns();
     const double wall0 = wall_seconds(), cpu0 = process_cpu_seconds();
     double next_action = wall0 + (play ? 2.5 : 4.0);
     for (;;) {
@@ -131,10 +157,13 @@ void drive(const char* mode, double seconds, Window* out) {
             }
             next_action += play ? 2.5 : 4.0;
         }
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        // Asleep until the next action or the end, so that the probe's own share stays small.
+        const double until = std::min(next_action, wall0 + seconds);
+        std::this_thread::sleep_for(std::chrono::duration<double>(std::max(0.001, until - now)));
     }
     out->cpu = process_cpu_seconds() - cpu0;
     out->wall = wall_seconds() - wall0;
+    out->threads_after = thread_cpu_ns();
     push_quit();
 }
 
@@ -177,7 +206,24 @@ int main(int argc, char** argv) {
                 mode, window.settle, window.wall, window.cpu);
     std::printf("processor time per minute: %.3f s (%.4f s x 60 / %.2f s)\n",
                 window.cpu * 60.0 / window.wall, window.cpu, window.wall);
+    auto driver_after = window.threads_after.find(window.driver_tid);
+    auto driver_before = window.threads_before.find(window.driver_tid);
+    if (driver_after != window.threads_after.end() && driver_before != window.threads_before.end())
+        std::printf("of which this probe's driver thread: %.4f s per minute\n",
+                    (driver_after->second - driver_before->second) / 1e9 * 60.0 / window.wall);
     if (std::strcmp(mode, "play") == 0) std::printf("swaps pressed: %d\n", window.moves);
+    // Threads in order of creation: main, SDL's audio thread, the animator, this probe's driver.
+    std::printf("per thread, processor time per minute:");
+    for (const auto& [tid, after] : window.threads_after) {
+        auto before = window.threads_before.find(tid);
+        const double ns = after - (before != window.threads_before.end() ? before->second : 0);
+        const char* role = tid == getpid()                 ? "main"
+                           : tid == window.driver_tid      ? "probe driver"
+                           : tid < window.driver_tid - 1   ? "sound"
+                                                           : "animator";
+        std::printf(" %s %.3f s;", role, ns / 1e9 * 60.0 / window.wall);
+    }
+    std::printf("\n");
     std::printf("max RSS %ld KiB\n", usage.ru_maxrss);
     return 0;
 }

@@ -72,8 +72,8 @@ echo
 echo "## 2. Start-up chain to the instructions screen, processor time (5 runs)"
 for i in 1 2 3 4 5; do "$B/vorlix_startup_probe"; done > "$OUT/startup.txt"
 for key in "loader, to its pause" "fades and second" "start-up chain" "whole process"; do
-  grep "$key" "$OUT/startup.txt" | awk -F: -v k="$key" '{v[NR]=$2+0} END {
-    n=asort(v); printf "%-32s median %6.1f ms (min %.1f, max %.1f)\n", k, v[int((n+1)/2)], v[1], v[n]}'
+  grep "$key" "$OUT/startup.txt" | awk -F: '{print $2+0}' | sort -g | awk -v k="$key" '{v[NR]=$1}
+    END {printf "%-32s median %6.1f ms (min %.1f, max %.1f)\n", k, v[int((NR+1)/2)], v[1], v[NR]}'
 done
 /usr/bin/time -v "$B/vorlix_startup_probe" 2> "$OUT/time.txt" >/dev/null
 awk -F: '/User time/ {u=$2} /System time/ {s=$2} /Maximum resident/ {r=$2}
