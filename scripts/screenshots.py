@@ -11,6 +11,7 @@ import sys
 import time
 import zlib
 
+sys.dont_write_bytecode = True     # keep the source tree clean
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "e2e"))
 
 from vorlix_e2e import Assets, Failure, Session, display_point, log, need_tools, signature

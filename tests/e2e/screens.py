@@ -304,26 +304,29 @@ def game_background(assets):
     return canvas
 
 
-def wait_board(game, reader, assets, timeout=30, stable=True):
+def wait_board(game, reader, assets, timeout=30, stable=True, settle=0.6):
     """Waits until every cell shows a still face (the drops and banner are over) and,
-    with stable, two pictures in a row agree. Returns (board, shot)."""
+    with stable, the board has looked the same for settle seconds: between two lines of
+    a cascade the landed faces stay still for a moment. Returns (board, shot)."""
     expected = shrink(game_background(assets))
     rest = game_canvas_rest(assets)
-    previous = [None]
+    since = [None, None]           # board, time first seen
 
     def test():
         shot = game.capture()
-        if ratio_on(shot, expected, rest) < 0.995:
-            previous[0] = None
-            return None
-        board = reader.read(shot)
+        board = None
+        if ratio_on(shot, expected, rest) >= 0.995:
+            board = reader.read(shot)
         if board is None:
-            previous[0] = None
+            since[0] = None
             return None
-        if stable and board != previous[0]:
-            previous[0] = board
+        if not stable:
+            return board, shot
+        now = time.monotonic()
+        if board != since[0]:
+            since[0], since[1] = board, now
             return None
-        return board, shot
+        return (board, shot) if now - since[1] >= settle else None
     return game.wait_until("a settled board", test, timeout)
 
 

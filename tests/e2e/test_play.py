@@ -11,6 +11,7 @@ import os
 import sys
 import time
 
+sys.dont_write_bytecode = True     # keep the source tree clean
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 from vorlix_e2e import (Assets, Failure, Session, display_point, log, need_tools, run_cases,
@@ -35,6 +36,17 @@ def swap(game, a, b):
     game.click_canvas(*S.cell_centre(*a))
     game.click_canvas(*S.cell_centre(*b))
     game.park_pointer()
+
+
+def no_line_swap(board):
+    """Two neighbours with different faces whose exchange makes no line."""
+    good = set(S.moves_on(board))
+    for col in range(S.SIZE - 1):
+        for row in range(S.SIZE):
+            pair = ((col, row), (col + 1, row))
+            if pair not in good and board[pair[0]] != board[pair[1]]:
+                return pair
+    raise Failure("every swap on this board makes a line:\n" + S.board_text(board))
 
 
 def case_moves(run_dir):
@@ -81,6 +93,19 @@ def case_moves(run_dir):
 
         score = S.score_pixels()
         score_before = S.signature(shot, score)
+
+        # A swap that makes no line: the faces go back, nothing scores.
+        a, b = no_line_swap(board)
+        log("   swapping %s and %s, which makes no line" % (a, b))
+        swap(game, a, b)
+        game.wait_until("the faces to move", lambda: reader.read(game.capture()) != board, 5,
+                        interval=0.01)
+        back, shot = S.wait_board(game, reader, assets, settle=1.0)
+        if back != board:
+            raise Failure("a swap without a line changed the board:\n" + S.board_text(back))
+        if S.signature(shot, score) != score_before:
+            raise Failure("a swap without a line changed the score")
+
         a, b = moves[0]
         log("   swapping %s and %s" % (a, b))
         swap(game, a, b)
