@@ -31,12 +31,34 @@ class Failure(Exception):
     """A check of the game failed."""
 
 
+# Every X server and game still running, so that a signal (a test timeout) takes them
+# down too: they run in sessions of their own.
+_running = set()
+
+
+def _kill_running(signum, frame):
+    for proc in list(_running):
+        try:
+            os.killpg(proc.pid, signal.SIGKILL)
+        except (ProcessLookupError, PermissionError):
+            pass
+    os._exit(128 + signum)
+
+
+def guard_processes():
+    """Kills the X servers and games we started when we are stopped by a signal."""
+    for s in (signal.SIGTERM, signal.SIGINT, signal.SIGHUP):
+        signal.signal(s, _kill_running)
+
+
 def log(*parts):
     print(*parts, flush=True)
 
 
 def need_tools(*tools):
-    """Skips the test (exit 77) when a program it drives the game with is missing."""
+    """Skips the test (exit 77) when a program it drives the game with is missing, and
+    sets up the clean-up on signals."""
+    guard_processes()
     missing = [t for t in tools if shutil.which(t) is None]
     if missing:
         log("skipped: missing " + ", ".join(missing) + " (scripts/install-deps.sh installs them)")
@@ -358,6 +380,7 @@ class Xvfb:
              # SDL, which opens and closes a probe connection first, is refused.
              "-noreset"],
             pass_fds=(w,), stdout=self.log, stderr=self.log, start_new_session=True)
+        _running.add(self.proc)
         os.close(w)
         number = b""
         deadline = time.monotonic() + 30
@@ -393,6 +416,7 @@ class Xvfb:
             except subprocess.TimeoutExpired:
                 self.proc.kill()
                 self.proc.wait()
+        _running.discard(self.proc)
         self.log.close()
 
 
@@ -415,6 +439,7 @@ class Game:
         self.started = time.monotonic()
         self.proc = subprocess.Popen([binary], cwd=run_dir, env=env, stdin=subprocess.DEVNULL,
                                      stdout=self.out, stderr=self.err, start_new_session=True)
+        _running.add(self.proc)
         self.window = None
         self.x = None
         self.expected_exit = False
@@ -596,6 +621,7 @@ class Game:
             except ProcessLookupError:
                 pass
             self.proc.wait()
+        _running.discard(self.proc)
         self.out.close()
         self.err.close()
 
