@@ -28,8 +28,11 @@ from vorlix_e2e import Assets, Failure, Game, Xvfb, display_point, log, need_too
 import screens as S
 
 # The designed waits between start and the instructions: 2000 ms after loading, two
-# fades of 38 x 40 ms, and 3000 ms on the second title.
+# fades of 38 x 40 ms, and 3000 ms on the second title. A screen without a background
+# is shown without a fade.
 STARTUP_WAITS = 2.0 + 3.0 + 2 * 38 * 0.040
+FADE = 38 * 0.040
+FADED_TO = ("graphics/backround_intro2.bmp", "graphics/backround_instructions.bmp")
 STARTUP_DEADLINE = 90
 EXIT_DEADLINE = 60
 
@@ -102,6 +105,9 @@ class Case:
     def __init__(self, name, broken, how):
         self.name, self.broken, self.how = name, broken, how
 
+    def shortest_startup(self):
+        return STARTUP_WAITS - FADE * sum(1 for rel in FADED_TO if rel in self.broken)
+
     def may_print_error(self):
         # Too few faces to fill a board is the one failure the game reports.
         return any(FACE.search(rel) for rel in self.broken)
@@ -129,7 +135,7 @@ def run_case(case, run_dir, files, instructions, presses):
             raise Failure("xdotool failed: " + out)
         game.quit_with_escape(timeout=EXIT_DEADLINE)
         took = time.monotonic() - game.started
-        if took < STARTUP_WAITS:
+        if took < case.shortest_startup():
             raise Failure("ended after %.1f s, before its start-up could be over" % took)
         allowed = (lambda l: l.startswith("error:")) if case.may_print_error() else None
         game.check_quiet(allowed)
