@@ -5,6 +5,7 @@ presses, and checks each screen against the game's own pictures.
 Usage: test_play.py RUN_DIR [moves|gameover]...
   moves     start-up, mode choice, one scoring swap, new game, Escape
   gameover  a time-mode game left to run out of energy, play again, Escape
+  selector  a selection cancelled leaves no trace of its frame
 """
 
 import os
@@ -177,7 +178,39 @@ def case_gameover(run_dir):
         game.check_quiet()
 
 
-CASES = {"moves": case_moves, "gameover": case_gameover}
+def case_selector(run_dir):
+    """The pulsing frame of a selected cell goes away completely once the selection
+    ends, whether cancelled on the cell itself or by a press on a far cell."""
+    assets = Assets(run_dir)
+    reader = S.BoardReader(assets)
+    clean = shrink(S.game_background(assets))
+    with Session(run_dir) as game:
+        S.reach_instructions(game, assets)
+        start_game(game, assets)
+        S.wait_board(game, reader, assets)
+        for cell, cancel in (((3, 3), (3, 3)), ((0, 5), (6, 1))):
+            x, y = S.cell_corner(*cell)
+            # The frame's surroundings, less the face and the strip beside and below it
+            # that the frame never covers.
+            frame = S.pixels_of((x - 5, y - 5, 49, 47)) - S.pixels_of((x, y, 39, 37))
+            game.click_canvas(*S.cell_centre(*cell))
+            game.park_pointer()
+            game.wait_until("the selector around %s" % (cell,),
+                            lambda: S.ratio_on(game.capture(), clean, frame) < 0.9, 5)
+            game.click_canvas(*S.cell_centre(*cancel))
+            game.park_pointer()
+            try:
+                game.wait_for_screen("the selector around %s to be wiped" % (cell,), clean,
+                                     frame, ratio=1.0, timeout=5)
+            except Failure as e:
+                shot = game.capture()
+                left = S.drawn_box(shot, clean, frame)
+                raise Failure("%s; still drawn within display box %s" % (e, left))
+        game.quit_with_escape()
+        game.check_quiet()
+
+
+CASES = {"moves": case_moves, "gameover": case_gameover, "selector": case_selector}
 
 
 def main():
