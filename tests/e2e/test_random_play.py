@@ -140,7 +140,8 @@ def case_random(run_dir, seed, events):
             shown = prove_responsive(game, assets, screens)
             seen[shown] = seen.get(shown, 0) + 1
             log("   events %d-%d: sent in %.1f s, found the %s screen, answered in %.1f s"
-                % (start + 1, min(start + CHECK_EVERY, events), sent - batch_began, shown, time.monotonic() - sent))
+                % (start + 1, min(start + CHECK_EVERY, events), sent - batch_began, shown,
+                   time.monotonic() - sent))
             if time.monotonic() - began > WALL_CLOCK_BOUND:
                 raise Failure("random play took more than %d s" % WALL_CLOCK_BOUND)
         log("   %d events; screens found at the checks: %s" % (events, seen))

@@ -510,11 +510,13 @@ class Game:
         return self.capture_with_import()
 
     def capture_with_import(self):
+        """The same through ImageMagick, when the X connection cannot be made."""
         last_error = ""
         for _ in range(5):
             self.check_alive()
-            out = subprocess.run(["import", "-silent", "-window", self.window, "-depth", "8", "ppm:-"],
-                                 env=self.xvfb.env, capture_output=True, timeout=30)
+            out = subprocess.run(
+                ["import", "-silent", "-window", self.window, "-depth", "8", "ppm:-"],
+                env=self.xvfb.env, capture_output=True, timeout=30)
             if out.returncode == 0:
                 img = parse_ppm(out.stdout)
                 if (img.w, img.h) != (DISPLAY_W, DISPLAY_H):
