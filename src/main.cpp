@@ -7,6 +7,8 @@
 
 int main() {
     main_game = new Swap_Game();
+    // Without SDL there is no display to play on: construction has said so already.
+    if (main_game->video_surface == nullptr) return 1;
     screen_intro = main_game->make_screen("graphics/backround_intro.bmp");
     Screen_Layout* intro = main_game->get_screen(screen_intro);
     if (intro != nullptr) intro->set_load_func(load_screen_intro);

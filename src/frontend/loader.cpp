@@ -169,7 +169,8 @@ const Load_Step load_steps[load_items] = {
 
 void set_window_icon() {
     icon_img = SDL_LoadBMP("graphics/icon.bmp");
-    if (icon_img != nullptr) SDL_WM_SetIcon(icon_img, nullptr);
+    // The window manager calls need a running display.
+    if (icon_img != nullptr && SDL_GetVideoSurface() != nullptr) SDL_WM_SetIcon(icon_img, nullptr);
 }
 
 void load_bar_pictures() {
@@ -216,16 +217,44 @@ void wire_callbacks() {
     gameover->set_buttonpress_func(button_screen_gameover);
 }
 
+// A keyed picture in the display's format, stored as runs: a blit then copies each run of
+// kept pixels whole and skips the transparent ones, the same pixels as before.
+SDL_Surface* in_runs(SDL_Surface* picture) {
+    if (picture != nullptr && (picture->flags & SDL_SRCCOLORKEY) != 0)
+        SDL_SetColorKey(picture, SDL_SRCCOLORKEY | SDL_RLEACCEL, picture->format->colorkey);
+    return picture;
+}
+
 // The pictures every tick of play draws, opaque or keyed, in the display's format: a
 // drop would otherwise convert its whole strip, its faces and the cover pixel by pixel.
 // After the frame sets and the template, which are composed from the originals.
 void fit_play_pictures_to_display() {
     Screen_Layout* game = main_game->get_screen(screen_game);
     if (game != nullptr) game->backround = in_display_format(game->backround);
-    for (int kind = 0; kind < face_max; kind++) game_face[kind] = in_display_format(game_face[kind]);
-    dropcover = in_display_format(dropcover);
+    for (int kind = 0; kind < face_max; kind++)
+        game_face[kind] = in_runs(in_display_format(game_face[kind]));
+    dropcover = in_runs(in_display_format(dropcover));
     game_progress_bar = in_display_format(game_progress_bar);
     game_progress_bar_empty = in_display_format(game_progress_bar_empty);
+}
+
+// A picture's first drawing onto the canvas does work done once: SDL encodes a keyed
+// picture's runs, the banner's blend tables are made, the canvas backup is allocated.
+// Done here, each over a saved corner of the loading screen that is put back before any
+// flip, so that the first round's first tick does not pay for it.
+void draw_play_pictures_once() {
+    auto draw_once = [](SDL_Surface* picture) {
+        if (picture == nullptr) return;
+        const SDL_Rect corner = {0, 0, static_cast<Uint16>(picture->w),
+                                 static_cast<Uint16>(picture->h)};
+        main_game->backup_rect(corner);
+        main_game->draw_noflip(0, 0, picture, 0, 0, 0, 0);
+        main_game->unbackup_rect(corner);
+    };
+    for (int kind = 0; kind < face_max; kind++) draw_once(game_face[kind]);
+    draw_once(dropcover);
+    for (int n = 1; n < round_img_slots && game_round_img[n] != nullptr; n++)
+        draw_once(game_round_img[n]);
 }
 
 void make_clips() {
@@ -243,6 +272,7 @@ void load_screen_intro() {
     load_everything();
     stamp_face_template();
     fit_play_pictures_to_display();
+    draw_play_pictures_once();
     make_board_buttons();
     show_pause_and_sound_off();
     wire_callbacks();
