@@ -3,6 +3,6 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 bash "$root/scripts/install-deps.sh"
-bash "$root/scripts/build.sh" release -DVORLIX_TESTS=OFF
-cd "$root/build/release/run"
+bash "$root/scripts/build.sh" play -DVORLIX_TESTS=OFF -DVORLIX_BENCH=OFF
+cd "$root/build/play/run"
 exec ./vorlix

@@ -9,7 +9,7 @@ bash "$root/scripts/install-deps.sh"
 jobs=$(nproc)
 
 echo "== release build: unit, install and end-to-end tests"
-bash "$root/scripts/build.sh" release
+bash "$root/scripts/build.sh" release -DVORLIX_TESTS=ON
 (cd "$root/build/release" && ctest --output-on-failure -j"$jobs")
 
 # Any sanitizer report fails the run: ASan and UBSan stop the program at the first one,
