@@ -1,13 +1,17 @@
 // bench/tick_probe.cpp: steps the game screen's animator tick by hand in one scenario, so
 // that callgrind can count the instructions of each tick (see scripts/perf.sh).
-//   vorlix_tick_probe idle|selector|heavy|flip [ticks]
+//   vorlix_tick_probe idle|selector|heavy|flip [ticks] [--sums]
 // idle: nothing to draw. selector: the pulsing selector alone. heavy: the heaviest tick's
 // scenario (eight full-column drops, score counter, twelve texts, round banner), stepped
-// until it has ended. flip: the flip alone, through probe_flips.
+// until it has ended. flip: the flip alone, through probe_flips. --sums prints, after each
+// tick, a checksum of the canvas and of the display: a change meant to draw the same
+// pictures faster must leave every line as it was.
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+
+#include <cstdint>
 
 #include "anim/animator.h"
 #include "probe_game.h"
@@ -20,6 +24,21 @@ __attribute__((noinline)) void probe_flips(int n) {
     for (int i = 0; i < n; i++) main_game->flip_screen();
 }
 
+namespace {
+
+// FNV-1a over the visible bytes of each row.
+std::uint64_t checksum_of(SDL_Surface* surface) {
+    std::uint64_t sum = 14695981039346656037ull;
+    const int row = surface->w * surface->format->BytesPerPixel;
+    for (int y = 0; y < surface->h; y++) {
+        const auto* p = static_cast<const unsigned char*>(surface->pixels) + y * surface->pitch;
+        for (int i = 0; i < row; i++) sum = (sum ^ p[i]) * 1099511628211ull;
+    }
+    return sum;
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
     if (argc < 2) {
         std::fprintf(stderr, "usage: %s idle|selector|heavy|flip [ticks]\n", argv[0]);
@@ -27,6 +46,7 @@ int main(int argc, char** argv) {
     }
     const char* scenario = argv[1];
     int ticks = argc > 2 ? std::atoi(argv[2]) : 0;
+    const bool sums = argc > 3 && std::strcmp(argv[3], "--sums") == 0;
     if (!make_headless_game()) {
         std::fprintf(stderr, "cannot enter %s\n", VORLIX_RUN_DIR);
         return 1;
@@ -53,7 +73,15 @@ int main(int argc, char** argv) {
     if (std::strcmp(scenario, "flip") == 0) {
         probe_flips(ticks);
     } else {
-        for (int i = 0; i < ticks; i++) run_animator_tick(screen);
+        for (int i = 0; i < ticks; i++) {
+            run_animator_tick(screen);
+            if (sums) {
+                std::printf("tick %2d canvas %016llx display %016llx\n", i + 1,
+                            static_cast<unsigned long long>(checksum_of(main_game->canvas)),
+                            static_cast<unsigned long long>(
+                                checksum_of(main_game->video_surface)));
+            }
+        }
     }
     const std::chrono::duration<double, std::micro> spent = std::chrono::steady_clock::now() - start;
     std::printf("scenario %s: %d ticks, %.1f us per tick (wall clock)\n", scenario, ticks,

@@ -94,28 +94,45 @@ Step step_slot(std::atomic<Animation*>& slot) {
     return Step::shown;
 }
 
-// Animator thread: the rising texts and the banner are drawn over a saved copy of the
-// canvas. The canvas stays held from the backup to the restore, so that a main-thread
-// drawing cannot land in between and be wiped by the restore.
-void begin_overlay(bool& backed_up) {
-    if (backed_up) return;
-    main_game->hold_canvas();
-    main_game->backup_screen();
-    backed_up = true;
-}
+// Animator thread: the rising texts and the banner are drawn over the canvas for one flip,
+// then the pixels they covered are put back. Every rectangle is saved before any overlay
+// draws, so overlays that overlap one another all restore to the canvas beneath them. The
+// canvas stays held from the first save to the restore, so that a main-thread drawing
+// cannot land in between and be wiped by the restore.
+struct Overlays {
+    Point_Animation* texts[max_point_anims];
+    int text_count = 0;
+    Round_Animation* banner = nullptr;  // a banner that has not finished
+    SDL_Rect areas[max_point_anims + 1];
+    int area_count = 0;
+    bool held = false;
 
-void end_overlay(bool backed_up) {
-    if (!backed_up) return;
-    main_game->unbackup_screen();
-    main_game->release_canvas();
-}
+    void add_area(const SDL_Rect& area) {
+        if (area.w > 0 && area.h > 0) areas[area_count++] = area;
+    }
+
+    bool any() const { return text_count > 0 || banner != nullptr; }
+
+    void save() {
+        if (!any()) return;
+        main_game->hold_canvas();
+        held = true;
+        for (int i = 0; i < area_count; i++) main_game->backup_rect(areas[i]);
+    }
+
+    void restore() {
+        if (!held) return;
+        for (int i = 0; i < area_count; i++) main_game->unbackup_rect(areas[i]);
+        main_game->release_canvas();
+        held = false;
+    }
+};
 
 }  // namespace
 
 // Animator thread (or a test standing in for it).
 bool run_animator_tick(Screen_Layout* screen) {
     bool drawn = false;
-    bool backed_up = false;
 
     for (auto& slot : screen->cell_anims) {
         if (step_slot(slot) == Step::shown) drawn = true;
@@ -123,8 +140,15 @@ bool run_animator_tick(Screen_Layout* screen) {
 
     // While two faces trade places, the columns stand still.
     if (screen->swap_anim.load() == nullptr) {
+        bool columns_moved = false;
         for (auto& slot : screen->drop_anims) {
-            if (step_slot(slot) == Step::shown) drawn = true;
+            if (step_slot(slot) == Step::shown) columns_moved = true;
+        }
+        // Once after the last column rather than after each: a column's step redraws only
+        // its own strip, and the cover hides the same band above the board either way.
+        if (columns_moved) {
+            draw_drop_cover();
+            drawn = true;
         }
     }
 
@@ -154,6 +178,9 @@ bool run_animator_tick(Screen_Layout* screen) {
 
     if (step_slot(screen->swap_anim) == Step::shown) drawn = true;
 
+    // Finished overlays go first; the others are taken from their slots once, so that one
+    // started meanwhile by the main thread waits for the next tick, whose save covers it.
+    Overlays overlays;
     for (auto& slot : screen->point_anims) {
         Point_Animation* text = slot.load();
         if (text == nullptr) continue;
@@ -163,22 +190,29 @@ bool run_animator_tick(Screen_Layout* screen) {
             drawn = true;
             continue;
         }
-        begin_overlay(backed_up);
-        text->display_next_image();
-        drawn = true;
+        overlays.texts[overlays.text_count++] = text;
+        overlays.add_area(text->next_image_area());
+    }
+    Round_Animation* banner = screen->round_anim.load();
+    if (banner != nullptr && banner->EOL()) {
+        remove_from_slot(screen->round_anim, banner);
+    } else if (banner != nullptr) {
+        overlays.banner = banner;
+        overlays.add_area(banner->next_image_area());
     }
 
-    Round_Animation* banner = screen->round_anim.load();
-    if (banner != nullptr && !banner->EOL()) {
-        begin_overlay(backed_up);
-        banner->display_next_image();
-        main_game->flip_screen();
-        end_overlay(backed_up);
-        return true;
+    overlays.save();
+    for (int i = 0; i < overlays.text_count; i++) {
+        overlays.texts[i]->display_next_image();
+        drawn = true;
     }
-    if (banner != nullptr) remove_from_slot(screen->round_anim, banner);
+    // A live banner flips every tick, even a step that draws nothing.
+    if (overlays.banner != nullptr) {
+        overlays.banner->display_next_image();
+        drawn = true;
+    }
     if (drawn) main_game->flip_screen();
-    end_overlay(backed_up);
+    overlays.restore();
     return true;
 }
 

@@ -55,9 +55,9 @@ void Drop_Animation::display_next_image() {
             main_game->draw_noflip(column_x, current_y[r], game_face[kind], 0, 0, 0, 0);
         }
     }
-    // Hides the faces still above the board.
-    main_game->draw_noflip(203, 0, dropcover, 0, 0, 0, 0);
 }
+
+void draw_drop_cover() { main_game->draw_noflip(203, 0, dropcover, 0, 0, 0, 0); }
 
 // Row 0 always has the longest way, so the strip has landed when row 0 has.
 int Drop_Animation::EOL() {

@@ -23,3 +23,7 @@ public:
     int current_y[board_size];
     std::atomic<int> finished;
 };
+
+// Hides the faces still above the board. Drawn once a tick, after the last column that
+// moved (the animator's drop step).
+void draw_drop_cover();

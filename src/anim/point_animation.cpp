@@ -26,6 +26,13 @@ void Point_Animation::display_next_image() {
     if (top < end_top) finished.store(1);
 }
 
+// Taken before the step: the step draws at the present top, then rises.
+SDL_Rect Point_Animation::next_image_area() const {
+    if (text == nullptr) return SDL_Rect{0, 0, 0, 0};
+    return SDL_Rect{static_cast<Sint16>(left), static_cast<Sint16>(top),
+                    static_cast<Uint16>(text->w), static_cast<Uint16>(text->h)};
+}
+
 int Point_Animation::EOL() { return finished.load(); }
 
 void Point_Animation::discontinue() { finished.store(1); }

@@ -13,6 +13,8 @@ public:
     Point_Animation(const Point_Animation&) = delete;
     Point_Animation& operator=(const Point_Animation&) = delete;
     void display_next_image();
+    // Where the next display_next_image will draw (empty without a text).
+    SDL_Rect next_image_area() const;
     int EOL();
     void discontinue();
 

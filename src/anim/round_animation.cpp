@@ -3,6 +3,7 @@
 // animator thread.
 #include "anim/round_animation.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "frontend/globals.h"
@@ -18,6 +19,23 @@ void draw_centred(SDL_Surface* picture) {
     if (picture == nullptr) return;
     main_game->draw_noflip(banner_x - picture->w / 2, banner_y - picture->h / 2, picture, 0, 0,
                            0, 0);
+}
+
+SDL_Rect centred_area(SDL_Surface* picture) {
+    if (picture == nullptr) return SDL_Rect{0, 0, 0, 0};
+    return SDL_Rect{static_cast<Sint16>(banner_x - picture->w / 2),
+                    static_cast<Sint16>(banner_y - picture->h / 2),
+                    static_cast<Uint16>(picture->w), static_cast<Uint16>(picture->h)};
+}
+
+// The smallest rectangle holding both; an empty one adds nothing.
+SDL_Rect bounding_box(const SDL_Rect& a, const SDL_Rect& b) {
+    if (a.w == 0 || a.h == 0) return b;
+    if (b.w == 0 || b.h == 0) return a;
+    const int x0 = std::min(a.x, b.x), y0 = std::min(a.y, b.y);
+    const int x1 = std::max(a.x + a.w, b.x + b.w), y1 = std::max(a.y + a.h, b.y + b.h);
+    return SDL_Rect{static_cast<Sint16>(x0), static_cast<Sint16>(y0),
+                    static_cast<Uint16>(x1 - x0), static_cast<Uint16>(y1 - y0)};
 }
 
 // Entry 0 of the list is never drawn.
@@ -40,31 +58,45 @@ Round_Animation::~Round_Animation() {
     if (text != nullptr) SDL_FreeSurface(text);
 }
 
-void Round_Animation::display_next_image() {
-    if (!holding && !shrinking) {
-        frame++;
-        if (banner_frame(frame) != nullptr) {
-            draw_centred(banner_frame(frame));
-            return;
+// Grows while the list has a next picture; the step that finds its end is the first of
+// the held ones; then shrinks, and finishes when no picture is left to show.
+Round_Animation::Step Round_Animation::next_step() const {
+    Step step{frame, holding, shrinking, hold_ticks, false, false};
+    if (!step.holding && !step.shrinking) {
+        if (banner_frame(step.frame + 1) != nullptr) {
+            step.frame++;
+            return step;
         }
-        // The list has ended: this step is the first of the held ones.
-        frame--;
-        shrinking = true;
-        holding = true;
+        step.shrinking = true;
+        step.holding = true;
     }
-    if (holding) {
-        draw_centred(banner_frame(frame));
-        draw_centred(text);
-        hold_ticks++;
-        if (hold_ticks >= hold_steps) holding = false;
-        return;
+    if (step.holding) {
+        step.with_text = true;
+        step.hold_ticks++;
+        if (step.hold_ticks >= hold_steps) step.holding = false;
+        return step;
     }
-    frame--;
-    if (banner_frame(frame) != nullptr) {
-        draw_centred(banner_frame(frame));
-    } else {
-        finished.store(1);
-    }
+    step.frame--;
+    step.ends = banner_frame(step.frame) == nullptr;
+    return step;
+}
+
+void Round_Animation::display_next_image() {
+    const Step step = next_step();
+    frame = step.frame;
+    holding = step.holding;
+    shrinking = step.shrinking;
+    hold_ticks = step.hold_ticks;
+    draw_centred(banner_frame(frame));
+    if (step.with_text) draw_centred(text);
+    if (step.ends) finished.store(1);
+}
+
+SDL_Rect Round_Animation::next_image_area() const {
+    const Step step = next_step();
+    SDL_Rect area = centred_area(banner_frame(step.frame));
+    if (step.with_text) area = bounding_box(area, centred_area(text));
+    return area;
 }
 
 int Round_Animation::EOL() { return finished.load(); }

@@ -14,6 +14,9 @@ public:
     Round_Animation(const Round_Animation&) = delete;
     Round_Animation& operator=(const Round_Animation&) = delete;
     void display_next_image();
+    // Where the next display_next_image will draw: the box around its picture and text
+    // (empty when it draws nothing).
+    SDL_Rect next_image_area() const;
     int EOL();
     void discontinue();
 
@@ -24,4 +27,15 @@ public:
     int hold_ticks;
     int frame;
     std::atomic<int> finished;
+
+private:
+    // The state after the next step, and what that step draws.
+    struct Step {
+        int frame;
+        bool holding, shrinking;
+        int hold_ticks;
+        bool with_text;
+        bool ends;
+    };
+    Step next_step() const;
 };

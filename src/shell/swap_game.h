@@ -41,6 +41,10 @@ public:
     void flip_screen();
     void backup_screen();
     void unbackup_screen();
+    // The same for one rectangle of the canvas (clipped to it), kept at its place in the
+    // backup: the animator saves only what its overlays are about to cover.
+    void backup_rect(const SDL_Rect& area);
+    void unbackup_rect(const SDL_Rect& area);
     SDL_Surface* make_text(const char* text, int size, int red, int green, int blue);
     void draw_text_noflip(int x, int y, const char* text, int size, bool centre_x, bool centre_y,
                           int red, int green, int blue);
@@ -72,6 +76,8 @@ public:
 
 private:
     TTF_Font* font_of_size(int size);
+    bool clip_to_canvas(const SDL_Rect& area, SDL_Rect* clipped);
+    void copy_rect(SDL_Surface* from, SDL_Surface* to, const SDL_Rect& area);
     int guarded_blit(SDL_Surface* src, SDL_Rect* src_rect, SDL_Surface* dst, SDL_Rect* dst_rect);
 };
 
