@@ -5,9 +5,12 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <map>
+#include <vector>
 
 Rgb rgb(int r, int g, int b) { return {r / 255.0, g / 255.0, b / 255.0}; }
 
@@ -162,28 +165,149 @@ bool save_opaque(const Picture& pic, const std::string& path) {
     });
 }
 
+namespace {
+
+// A kept pixel of a keyed picture over what lies beneath it in the game; see save_keyed.
+void keyed_pixel(const Picture& pic, const Picture* backdrop, int bx, int by, Rgb matte, int x,
+                 int y, int& r, int& g, int& b) {
+    Pixel p = pixel_at(pic, x, y);
+    if (p.a < 128) {
+        r = g = b = 255;
+        return;
+    }
+    int mr = int(std::lround(matte.r * 255)), mg = int(std::lround(matte.g * 255)),
+        mb = int(std::lround(matte.b * 255));
+    if (backdrop) {
+        Pixel q = pixel_at(*backdrop, std::clamp(bx + x, 0, backdrop->width() - 1),
+                           std::clamp(by + y, 0, backdrop->height() - 1));
+        mr = q.r;
+        mg = q.g;
+        mb = q.b;
+    }
+    r = p.r + (mr * (255 - p.a) + 127) / 255;
+    g = p.g + (mg * (255 - p.a) + 127) / 255;
+    b = p.b + (mb * (255 - p.a) + 127) / 255;
+    keep_off_white(r, g, b);
+}
+
+using Colour = std::array<int, 3>;
+
+struct Colour_Count {
+    Colour c;
+    long n;
+};
+
+// Median cut: splits the box whose colours spread widest, along that channel, at the
+// median pixel, until there are `most` boxes or every box holds one colour (so a picture
+// of few enough colours keeps them all exactly). Returns, for each box, its colours.
+std::vector<std::vector<Colour_Count>> median_cut(std::vector<Colour_Count> colours,
+                                                  size_t most) {
+    std::vector<std::vector<Colour_Count>> boxes;
+    if (colours.empty()) return boxes;
+    boxes.push_back(std::move(colours));
+    auto spread = [](const std::vector<Colour_Count>& box, int& channel) {
+        int widest = -1;
+        for (int ch = 0; ch < 3; ++ch) {
+            auto [lo, hi] = std::minmax_element(box.begin(), box.end(),
+                                                [ch](const Colour_Count& a, const Colour_Count& b) {
+                                                    return a.c[ch] < b.c[ch];
+                                                });
+            if (hi->c[ch] - lo->c[ch] > widest) {
+                widest = hi->c[ch] - lo->c[ch];
+                channel = ch;
+            }
+        }
+        return widest;
+    };
+    while (boxes.size() < most) {
+        size_t pick = boxes.size();
+        int pick_channel = 0, pick_spread = 0;
+        for (size_t i = 0; i < boxes.size(); ++i) {
+            int channel = 0;
+            int s = boxes[i].size() > 1 ? spread(boxes[i], channel) : 0;
+            if (s > pick_spread) {
+                pick = i;
+                pick_spread = s;
+                pick_channel = channel;
+            }
+        }
+        if (pick == boxes.size()) break;  // every box holds a single colour
+        std::vector<Colour_Count>& box = boxes[pick];
+        const int ch = pick_channel;
+        std::sort(box.begin(), box.end(), [ch](const Colour_Count& a, const Colour_Count& b) {
+            return a.c[ch] != b.c[ch] ? a.c[ch] < b.c[ch] : a.c < b.c;
+        });
+        long total = 0, half = 0;
+        for (const Colour_Count& e : box) total += e.n;
+        size_t cut = 1;
+        for (size_t i = 0; i + 1 < box.size(); ++i) {
+            half += box[i].n;
+            cut = i + 1;
+            if (2 * half >= total) break;
+        }
+        std::vector<Colour_Count> upper(box.begin() + long(cut), box.end());
+        box.resize(cut);
+        boxes.push_back(std::move(upper));
+    }
+    return boxes;
+}
+
+}  // namespace
+
 bool save_keyed(const Picture& pic, const std::string& path, const Picture* backdrop, int bx,
                 int by, Rgb matte) {
     return write_bmp(pic.width(), pic.height(), path, [&](int x, int y, int& r, int& g, int& b) {
-        Pixel p = pixel_at(pic, x, y);
-        if (p.a < 128) {
-            r = g = b = 255;
-            return;
-        }
-        int mr = int(std::lround(matte.r * 255)), mg = int(std::lround(matte.g * 255)),
-            mb = int(std::lround(matte.b * 255));
-        if (backdrop) {
-            Pixel q = pixel_at(*backdrop, std::clamp(bx + x, 0, backdrop->width() - 1),
-                               std::clamp(by + y, 0, backdrop->height() - 1));
-            mr = q.r;
-            mg = q.g;
-            mb = q.b;
-        }
-        r = p.r + (mr * (255 - p.a) + 127) / 255;
-        g = p.g + (mg * (255 - p.a) + 127) / 255;
-        b = p.b + (mb * (255 - p.a) + 127) / 255;
-        keep_off_white(r, g, b);
+        keyed_pixel(pic, backdrop, bx, by, matte, x, y, r, g, b);
     });
+}
+
+bool save_keyed_paletted(const Picture& pic, const std::string& path, const Picture* backdrop,
+                         int bx, int by, Rgb matte) {
+    const int w = pic.width(), h = pic.height();
+    std::vector<Colour> pixels(size_t(w) * h);
+    std::map<Colour, long> counts;
+    const Colour white = {255, 255, 255};
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+            Colour& c = pixels[size_t(y) * w + x];
+            keyed_pixel(pic, backdrop, bx, by, matte, x, y, c[0], c[1], c[2]);
+            if (c != white) ++counts[c];
+        }
+    }
+    std::vector<Colour_Count> colours;
+    for (const auto& [c, n] : counts) colours.push_back({c, n});
+
+    // Entry 0 is the key; each box becomes one entry, the mean of its pixels.
+    SDL_Color palette[256] = {};
+    palette[0] = {255, 255, 255, 0};
+    std::map<Colour, Uint8> entry_of;
+    const auto boxes = median_cut(std::move(colours), 255);
+    for (size_t i = 0; i < boxes.size(); ++i) {
+        long sum[3] = {0, 0, 0}, n = 0;
+        for (const Colour_Count& e : boxes[i]) {
+            for (int ch = 0; ch < 3; ++ch) sum[ch] += e.c[ch] * e.n;
+            n += e.n;
+        }
+        int mean[3];
+        for (int ch = 0; ch < 3; ++ch) mean[ch] = int((sum[ch] + n / 2) / n);
+        keep_off_white(mean[0], mean[1], mean[2]);
+        palette[i + 1] = {Uint8(mean[0]), Uint8(mean[1]), Uint8(mean[2]), 0};
+        for (const Colour_Count& e : boxes[i]) entry_of[e.c] = Uint8(i + 1);
+    }
+
+    SDL_Surface* s = SDL_CreateRGBSurface(SDL_SWSURFACE, w, h, 8, 0, 0, 0, 0);
+    if (!s) return false;
+    SDL_SetColors(s, palette, 0, 256);
+    auto* bytes = static_cast<unsigned char*>(s->pixels);
+    std::memset(bytes, 0, size_t(s->pitch) * h);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const Colour& c = pixels[size_t(y) * w + x];
+            bytes[y * s->pitch + x] = c == white ? 0 : entry_of[c];
+        }
+    bool ok = SDL_SaveBMP(s, path.c_str()) == 0;
+    SDL_FreeSurface(s);
+    return ok;
 }
 
 bool save_hard_keyed(const Picture& pic, const std::string& path) {

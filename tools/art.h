@@ -54,6 +54,13 @@ bool save_opaque(const Picture& pic, const std::string& path);
 bool save_keyed(const Picture& pic, const std::string& path, const Picture* backdrop,
                 int bx, int by, Rgb matte = {0, 0, 0});
 
+// As save_keyed, but written with a palette (8 bits a pixel): the game blends the round
+// banner half see-through, which SDL does far faster from a palette than from 24 bits.
+// Entry 0 is the pure white key and no other entry is near white. Up to 255 other colours
+// are kept exactly; a picture of more is reduced by median cut.
+bool save_keyed_paletted(const Picture& pic, const std::string& path, const Picture* backdrop,
+                         int bx, int by, Rgb matte = {0, 0, 0});
+
 // Writes a keyed overlay with hard edges: opaque pixels keep their own colour.
 bool save_hard_keyed(const Picture& pic, const std::string& path);
 

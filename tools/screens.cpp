@@ -418,7 +418,8 @@ bool make_game(const std::string& root) {
         ok = save_keyed(sel, g + "game_selector.bmp", &pic, board_x - 5, board_y - 5) && ok;
     }
 
-    // The round banner, growing frame by frame; drawn half see-through over the board.
+    // The round banner, growing frame by frame; drawn half see-through over the board,
+    // so it is kept with a palette.
     for (int i = 0; i < banners; ++i) {
         int w = 60 + 40 * i, h = 24 + 11 * i;
         Picture banner(w, h);
@@ -429,8 +430,8 @@ bool make_game(const std::string& root) {
         set_colour(bc, gold);
         cairo_set_line_width(bc, 3);
         cairo_stroke(bc);
-        ok = save_keyed(banner, g + "game_round_" + std::to_string(i) + ".bmp", &pic,
-                        banner_cx - w / 2, banner_cy - h / 2) &&
+        ok = save_keyed_paletted(banner, g + "game_round_" + std::to_string(i) + ".bmp",
+                                 &pic, banner_cx - w / 2, banner_cy - h / 2) &&
              ok;
     }
 
