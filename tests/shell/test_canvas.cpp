@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstring>
 #include <thread>
 #include <vector>
 
@@ -167,6 +168,123 @@ TEST_F(Canvas, BackupAndRestoreGiveTheCanvasBack) {
     EXPECT_EQ(pixel_at(game->canvas, 150, 205), to_565(blue));
     SDL_FreeSurface(stripe);
     SDL_FreeSurface(overlay);
+}
+
+// Every pixel a different-looking 16-bit value, so that anything out of place shows.
+void fill_with_many_values(SDL_Surface* s) {
+    SDL_LockSurface(s);
+    for (int y = 0; y < s->h; y++) {
+        Uint16* row = reinterpret_cast<Uint16*>(static_cast<Uint8*>(s->pixels) + y * s->pitch);
+        for (int x = 0; x < s->w; x++) row[x] = static_cast<Uint16>(y * 331 + x * 7919);
+    }
+    SDL_UnlockSurface(s);
+}
+
+SDL_Surface* copy_of(SDL_Surface* s) { return SDL_ConvertSurface(s, s->format, SDL_SWSURFACE); }
+
+bool same_pixels(SDL_Surface* a, SDL_Surface* b) {
+    SDL_LockSurface(a);
+    SDL_LockSurface(b);
+    bool same = a->w == b->w && a->h == b->h;
+    for (int y = 0; y < a->h && same; y++)
+        same = std::memcmp(static_cast<Uint8*>(a->pixels) + y * a->pitch,
+                           static_cast<Uint8*>(b->pixels) + y * b->pitch,
+                           size_t(a->w) * a->format->BytesPerPixel) == 0;
+    SDL_UnlockSurface(b);
+    SDL_UnlockSurface(a);
+    return same;
+}
+
+TEST_F(Canvas, RectangleBackupsPutBackTheirRectanglesEvenOverlappingOrOffTheEdge) {
+    fill_with_many_values(game->canvas);
+    SDL_Surface* before = copy_of(game->canvas);
+    const SDL_Rect areas[] = {{100, 100, 60, 40}, {130, 120, 60, 40}, {-20, 500, 50, 40},
+                              {620, -10, 40, 30}, {700, 10, 5, 5}, {200, 200, 0, 9}};
+    // All saved before anything is drawn over them, as the animator does.
+    for (const SDL_Rect& a : areas) game->backup_rect(a);
+    SDL_Surface* cover = make_solid_picture(60, 40, red);
+    for (const SDL_Rect& a : areas) game->draw_noflip(a.x, a.y, cover, 0, 0, a.w, a.h);
+    SDL_Surface* outside = make_solid_picture(10, 10, blue);
+    game->draw_noflip(300, 300, outside, 0, 0, 0, 0);
+    ASSERT_EQ(pixel_at(game->canvas, 150, 130), to_565(red));
+    ASSERT_EQ(pixel_at(game->canvas, 0, 519), to_565(red));
+
+    // Put back in another order than saved: each pixel holds what it held at the save.
+    for (const int i : {1, 4, 0, 3, 2, 5}) game->unbackup_rect(areas[i]);
+    SDL_Surface* expected = copy_of(before);
+    SDL_Rect at = {300, 300, 0, 0};
+    SDL_BlitSurface(outside, nullptr, expected, &at);
+    EXPECT_TRUE(same_pixels(game->canvas, expected));
+    for (SDL_Surface* s : {before, cover, outside, expected}) SDL_FreeSurface(s);
+}
+
+// A keyed picture with a palette and per-surface alpha: every palette component over every
+// canvas field value, at every alpha SDL blends with, keyed pixels left alone.
+TEST_F(Canvas, PalettedPicturesWithAlphaBlendExactlyAsSdlBlendsThem) {
+    SDL_Surface* picture = SDL_CreateRGBSurface(SDL_SWSURFACE, 256, 64, 8, 0, 0, 0, 0);
+    SDL_Color palette[256];
+    for (int i = 0; i < 256; i++)  // each channel takes all 256 values
+        palette[i] = {Uint8(i), Uint8(255 - i), Uint8((i * 7) & 255), 0};
+    SDL_SetColors(picture, palette, 0, 256);
+    for (int y = 0; y < 64; y++)
+        for (int x = 0; x < 256; x++) static_cast<Uint8*>(picture->pixels)[y * picture->pitch + x] = x;
+    // Beneath: each row one value of every field (red and blue 5 bits, green 6).
+    auto paint_beneath = [](SDL_Surface* s, int left, int top) {
+        for (int y = 0; y < 64; y++)
+            for (int x = 0; x < 256; x++) {
+                if (left + x < 0 || left + x >= s->w || top + y < 0 || top + y >= s->h) continue;
+                const Uint16 v = static_cast<Uint16>(((y & 31) << 11) | (y << 5) | ((63 - y) & 31));
+                reinterpret_cast<Uint16*>(static_cast<Uint8*>(s->pixels) +
+                                          (top + y) * s->pitch)[left + x] = v;
+            }
+    };
+    ASSERT_EQ(game->canvas->format->Rmask, 0xf800u);
+    SDL_Surface* expected = copy_of(game->canvas);
+    const struct {
+        int x, y;
+    } places[] = {{100, 100}, {-30, 490}, {600, -20}};
+    int checked = 0;
+    for (int alpha = 0; alpha < 255; alpha++) {
+        SCOPED_TRACE(alpha);
+        SDL_SetAlpha(picture, SDL_SRCALPHA, static_cast<Uint8>(alpha));
+        for (const Uint32 key : {255u, 0u}) {  // each index is drawn under one of the keys
+            SDL_SetColorKey(picture, SDL_SRCCOLORKEY, key);
+            for (const auto& p : places) {
+                fill_with_many_values(game->canvas);
+                paint_beneath(game->canvas, p.x, p.y);
+                fill_with_many_values(expected);
+                paint_beneath(expected, p.x, p.y);
+                game->draw_noflip(p.x, p.y, picture, 0, 0, 0, 0);
+                SDL_Rect at = {static_cast<Sint16>(p.x), static_cast<Sint16>(p.y), 0, 0};
+                SDL_BlitSurface(picture, nullptr, expected, &at);
+                ASSERT_TRUE(same_pixels(game->canvas, expected)) << p.x << "," << p.y;
+                checked++;
+            }
+        }
+    }
+    EXPECT_EQ(checked, 255 * 2 * 3);
+
+    // The same picture in 24 bits blends alike: a banner written with a palette looks the same.
+    SDL_SetAlpha(picture, SDL_SRCALPHA, 150);
+    SDL_SetColorKey(picture, SDL_SRCCOLORKEY, 255);
+    SDL_Surface* deep = SDL_CreateRGBSurface(SDL_SWSURFACE, 256, 64, 24, 0xff0000, 0xff00, 0xff, 0);
+    SDL_SetAlpha(picture, 0, 255);
+    SDL_SetColorKey(picture, 0, 0);
+    SDL_BlitSurface(picture, nullptr, deep, nullptr);
+    SDL_SetColorKey(deep, SDL_SRCCOLORKEY,
+                    SDL_MapRGB(deep->format, palette[255].r, palette[255].g, palette[255].b));
+    SDL_SetAlpha(deep, SDL_SRCALPHA, 150);
+    SDL_SetColorKey(picture, SDL_SRCCOLORKEY, 255);
+    SDL_SetAlpha(picture, SDL_SRCALPHA, 150);
+    fill_with_many_values(game->canvas);
+    paint_beneath(game->canvas, 100, 100);
+    fill_with_many_values(expected);
+    paint_beneath(expected, 100, 100);
+    game->draw_noflip(100, 100, picture, 0, 0, 0, 0);
+    SDL_Rect at = {100, 100, 0, 0};
+    SDL_BlitSurface(deep, nullptr, expected, &at);
+    EXPECT_TRUE(same_pixels(game->canvas, expected));
+    for (SDL_Surface* s : {picture, deep, expected}) SDL_FreeSurface(s);
 }
 
 TEST_F(Canvas, TwoThreadsDrawingAndFlippingTogetherLeaveAConsistentCanvas) {

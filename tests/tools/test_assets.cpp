@@ -235,6 +235,30 @@ TEST(Pictures, RoundBannerGrows) {
     EXPECT_LE(biggest.h, 360);
 }
 
+// The banner is blended half see-through; with a palette that is fast. The key is its one
+// white entry, and no other entry comes near white.
+TEST(Pictures, RoundBannerFramesHaveAPaletteWithOneWhite) {
+    int n = series_length("graphics/game_round_%d.bmp");
+    ASSERT_GE(n, 6);
+    for (int i = 0; i < n; ++i) {
+        SCOPED_TRACE(i);
+        SDL_Surface* s = SDL_LoadBMP(numbered("graphics/game_round_%d.bmp", i).c_str());
+        ASSERT_NE(s, nullptr);
+        ASSERT_EQ(s->format->BitsPerPixel, 8);
+        ASSERT_NE(s->format->palette, nullptr);
+        int whites = 0, near = 0;
+        for (int e = 0; e < s->format->palette->ncolors; ++e) {
+            const SDL_Color& c = s->format->palette->colors[e];
+            const Rgb8 colour = {c.r, c.g, c.b};
+            whites += colour.white();
+            near += colour.near_white();
+        }
+        EXPECT_EQ(whites, 1);
+        EXPECT_EQ(near, 0);
+        SDL_FreeSurface(s);
+    }
+}
+
 TEST(Pictures, GameBackgroundMatchesTheCoverAndTheScoreBox) {
     Image game = load("graphics/backround_game.bmp");
     Image cover = load("graphics/game_dropcover.bmp");
