@@ -362,9 +362,11 @@ void paint_board(cairo_t* cr) {
     for (int col = 0; col < 8; ++col) {
         for (int row = 0; row < 8; ++row) {
             double x = board_x + cell_dx * col, y = board_y + cell_dy * row;
-            // Black tiles: the animation frames of a face are drawn on black.
+            // Tiles all but black: the animation frames of a face are drawn on black, but
+            // black itself is the see-through colour of the selector's wiping backdrop,
+            // so the tiles must stay clear of it even at 16 bits.
             rounded_rect(cr, x - 4, y - 4, face + 8, face + 8, 7);
-            set_colour(cr, rgb(0, 0, 0));
+            set_colour(cr, rgb(8, 8, 16));
             cairo_fill(cr);
             cairo_rectangle(cr, x, y, face, face);
             cairo_fill(cr);

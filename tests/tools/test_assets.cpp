@@ -276,6 +276,27 @@ TEST(Pictures, GameBackgroundMatchesTheCoverAndTheScoreBox) {
         for (int x = 85 - 60; x <= 85 + 60; ++x) ASSERT_EQ(game.at(x, y), box) << x << "," << y;
 }
 
+// The selector is wiped by a copy of the background around the cell whose black is
+// see-through; background that is black on the 16-bit display would never be wiped.
+TEST(Pictures, GameBackgroundAroundEveryCellIsNeverBlackOnTheDisplay) {
+    Image game = load("graphics/backround_game.bmp");
+    ASSERT_TRUE(game.loaded());
+    for (int col = 0; col < 8; ++col) {
+        for (int row = 0; row < 8; ++row) {
+            const int left = 200 + 50 * col, top = 55 + 47 * row;
+            for (int y = 0; y < 47; ++y) {
+                for (int x = 0; x < 49; ++x) {
+                    const bool in_hole = x >= 5 && x < 44 && y >= 5 && y < 42;
+                    if (in_hole) continue;
+                    const Rgb8 c = game.at(left + x, top + y);
+                    ASSERT_FALSE(c.r < 8 && c.g < 4 && c.b < 8)
+                        << "cell " << col << "," << row << " at " << left + x << "," << top + y;
+                }
+            }
+        }
+    }
+}
+
 TEST(Pictures, KeyedPicturesHaveCleanEdges) {
     for (const std::string& path : keyed_pictures()) {
         Image img = load(path);
