@@ -43,6 +43,17 @@ echo
 echo "## 0. Pictures kept in the display's format draw exactly as loaded"
 "$B/vorlix_display_format_check"
 
+# Canvas and display after each tick of the heavy scenario, against the checksums recorded
+# before the tick was made faster (bench/heavy_tick_sums.txt): the same pixels every tick.
+echo
+echo "## 0b. The heavy scenario draws what it drew before the tick was made faster"
+"$B/vorlix_tick_probe" heavy 40 --sums | grep '^tick' > "$OUT/sums.txt"
+if diff -q "$ROOT/bench/heavy_tick_sums.txt" "$OUT/sums.txt" >/dev/null; then
+  echo "same canvas and display after each of the 40 ticks"
+else
+  echo "DIFFERENT pixels:"; diff "$ROOT/bench/heavy_tick_sums.txt" "$OUT/sums.txt" | head -5
+fi
+
 # Callgrind counts of one scenario, counting only inside $2; prints the per-call counts.
 counts() {
   local scenario=$1 fn=$2 ticks=$3
