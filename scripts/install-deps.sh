@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(
   build-essential cmake pkg-config
-  libsdl1.2-dev libsdl-ttf2.0-dev
+  libsdl1.2-dev libsdl-ttf2.0-dev libx11-dev
   libcairo2-dev
   fonts-dejavu-core
   libgtest-dev libbenchmark-dev

@@ -221,11 +221,17 @@ void animator_tick(Screen_Layout* screen) {
     double last_tick = main_game->current_time();
     if (screen->animator_running.load() != 0) {
         for (;;) {
+            int sleep_ms = animator_sleep_ms;
             if (main_game->current_time() - last_tick >= animator_tick_seconds) {
                 if (!run_animator_tick(screen)) break;
                 last_tick = main_game->current_time();
+                // Right after a tick the next five looks could never find 50 ms gone: one
+                // sleep of their length wakes the handheld once instead of five times and
+                // the tick still comes on the sixth look, as before. A stop is noticed up
+                // to that much later.
+                sleep_ms = animator_sleep_ms * animator_idle_looks;
             }
-            SDL_Delay(animator_sleep_ms);
+            SDL_Delay(sleep_ms);
             if (screen->animator_running.load() == 0) break;
         }
     }

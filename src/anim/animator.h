@@ -7,6 +7,9 @@ class Screen_Layout;
 
 constexpr double animator_tick_seconds = 0.05;
 constexpr int animator_sleep_ms = 9;
+// Looks after a tick that always come too early: 5 * 9 ms < 50 ms.
+constexpr int animator_idle_looks = 5;
+static_assert(animator_sleep_ms * animator_idle_looks < animator_tick_seconds * 1000);
 constexpr int slot_poll_ms = 40;
 
 // Services every slot of the screen once, in the fixed order, and flips at most once.

@@ -3,6 +3,8 @@
 // current_time, which the animator thread calls too.
 #include "shell/swap_game.h"
 
+#include <SDL_syswm.h>
+#include <poll.h>
 #include <sys/time.h>
 
 #include <cstdio>
@@ -17,6 +19,38 @@ namespace {
 constexpr int fade_alpha_step = 4;
 constexpr int fade_alpha_end = 148;   // last step drawn at 148: 38 steps
 constexpr int fade_step_ms = 40;
+
+// Longest sleep on the display's connection: covers an event that another thread's
+// Xlib call has already taken off the connection while this one was about to sleep.
+constexpr int event_sleep_limit_ms = 100;
+constexpr int event_poll_ms = 10;
+
+// SDL's own wait looks for input every 10 ms, waking the handheld a hundred times a
+// second for nothing. With an X display the wait sleeps on its connection instead and
+// wakes when input arrives; other drivers keep SDL's looks.
+int wait_for_event(SDL_Event* event) {
+    static Display* display = nullptr;
+    static bool asked = false;
+    if (!asked) {
+        asked = true;
+        SDL_SysWMinfo info;
+        SDL_VERSION(&info.version);
+        if (SDL_GetWMInfo(&info) > 0 && info.subsystem == SDL_SYSWM_X11)
+            display = info.info.x11.display;
+    }
+    for (;;) {
+        SDL_PumpEvents();
+        const int got = SDL_PeepEvents(event, 1, SDL_GETEVENT, SDL_ALLEVENTS);
+        if (got < 0) return 0;
+        if (got > 0) return 1;
+        if (display != nullptr && XEventsQueued(display, QueuedAlready) == 0) {
+            pollfd connection = {ConnectionNumber(display), POLLIN, 0};
+            poll(&connection, 1, event_sleep_limit_ms);
+        } else {
+            SDL_Delay(event_poll_ms);
+        }
+    }
+}
 
 }  // namespace
 
@@ -113,7 +147,7 @@ void Swap_Game::fade_screen(int id) {
 void Swap_Game::run_game() {
     SDL_Event event;
     for (;;) {
-        if (SDL_WaitEvent(&event) == 0) return;
+        if (wait_for_event(&event) == 0) return;
         switch (event.type) {
         case SDL_KEYDOWN:
             if (event.key.keysym.sym == SDLK_ESCAPE) return;

@@ -1,0 +1,35 @@
+#!/usr/bin/env bash
+# Processor time per minute of the real game in a virtual X server while the game screen
+# shows with nothing moving (moves mode, after the deal has landed), per thread.
+# Usage: scripts/idle-cpu.sh [run dir, default build/release/run] [seconds, default 30]
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+run_dir=${1:-$root/build/release/run}
+seconds=${2:-30}
+display=:$((90 + RANDOM % 100))
+Xvfb "$display" -screen 0 640x480x24 -noreset >/dev/null 2>&1 &
+xvfb=$!
+trap 'kill $game $xvfb 2>/dev/null || true' EXIT
+export DISPLAY=$display
+sleep 1
+cd "$run_dir"
+SDL_AUDIODRIVER=dummy ./vorlix &
+game=$!
+xdotool search --sync --name Vorlix >/dev/null
+sleep 12                                   # start-up's designed waits, to the instructions
+xdotool mousemove 242 186 click 1          # instructions: play
+sleep 1
+xdotool mousemove 160 208 click 1          # mode choice (moves): play
+sleep 1
+xdotool mousemove 5 5
+sleep 5                                    # the deal lands
+threads() { for t in /proc/$game/task/*; do echo "$(cat "$t/comm")-$(basename "$t") $(awk '{print $14 + $15}' "$t/stat")"; done | sort; }
+before=$(threads)
+sleep "$seconds"
+after=$(threads)
+hz=$(getconf CLK_TCK)
+join <(echo "$before") <(echo "$after") | awk -v hz="$hz" -v s="$seconds" '
+  { d = ($3 - $2) / hz; total += d; printf "%s: %.3f s per minute\n", $1, d * 60 / s }
+  END { printf "whole game: %.3f s per minute (%.2f s in %d s)\n", total * 60 / s, total, s }'
+xdotool key Escape
+wait "$game"
