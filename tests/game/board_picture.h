@@ -84,3 +84,15 @@ inline bool board_has_run()
     }
     return false;
 }
+
+// Settled, and no swap on it makes a line: kind (2*col + row) mod 5.
+inline const char* const dead_board = R"(
+    02413024
+    13024130
+    24130241
+    30241302
+    41302413
+    02413024
+    13024130
+    24130241
+)";

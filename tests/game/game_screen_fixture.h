@@ -26,18 +26,6 @@
 #include "ui/screen_button.h"
 #include "ui/screen_layout.h"
 
-// The board of kind (2*col + row) mod 5: settled, and no swap on it makes a line.
-inline const char* const stuck_board = R"(
-    02413024
-    13024130
-    24130241
-    30241302
-    41302413
-    02413024
-    13024130
-    24130241
-)";
-
 // Display coordinates that the screen maps into the cell's button.
 inline void cell_display_point(int col, int row, int* x, int* y)
 {

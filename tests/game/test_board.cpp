@@ -12,18 +12,6 @@
 
 namespace {
 
-// Settled, and no swap makes a line: kind (2*col + row) mod 5. The cases below change a few cells.
-const char* const dead_board = R"(
-    02413024
-    13024130
-    24130241
-    30241302
-    41302413
-    02413024
-    13024130
-    24130241
-)";
-
 // Replaces the letters a, b, c, ... of an expected picture by the kinds that the draws after
 // srand(seed) give, in letter order: 'a' is the first draw.
 std::string with_draws(const std::string& picture, unsigned seed, int kinds)

@@ -101,7 +101,7 @@ protected:
 
 TEST_F(Game_Flow_Test, FirstPressSelectsTheCellAndStartsTheSelector)
 {
-    set_board_picture(stuck_board);
+    set_board_picture(dead_board);
     press_cell(2, 3);
     EXPECT_EQ(selected_col, 2);
     EXPECT_EQ(selected_row, 3);
@@ -251,7 +251,7 @@ TEST_F(Game_Flow_Test, RunOutOfEnergyEndsTheGameAtTheNextPressOrHover)
         SCOPED_TRACE(press ? "press" : "hover");
         test_game()->current_screen = screen_game;
         button(screen_game_button_boardstart + cell_index(2, 3))->hover = 0;
-        set_board_picture(stuck_board);
+        set_board_picture(dead_board);
         playchoice_option.store(0);
         timer_points.store(-1);
         if (press)
@@ -285,7 +285,7 @@ TEST_F(Game_Flow_Test, PairedButtonsTradePlaces)
         {"sound off", screen_game_button_sound_off, screen_game_button_sound_on, 325 + 10, 0},
         {"sound on", screen_game_button_sound_on, screen_game_button_sound_off, 325 + 10, 1},
     };
-    set_board_picture(stuck_board);
+    set_board_picture(dead_board);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         const int sounds_before = sounds_on.load();
@@ -298,7 +298,7 @@ TEST_F(Game_Flow_Test, PairedButtonsTradePlaces)
     press_at_canvas(32, 263 + 10);
     press_cell(2, 3);
     EXPECT_EQ(selected_col, 2);
-    EXPECT_EQ(board_picture(), canonical_picture(stuck_board));
+    EXPECT_EQ(board_picture(), canonical_picture(dead_board));
 }
 
 TEST_F(Game_Flow_Test, NewGameGoesToTheModeChoice)
@@ -309,7 +309,7 @@ TEST_F(Game_Flow_Test, NewGameGoesToTheModeChoice)
 
 TEST_F(Game_Flow_Test, HintPlaysTheFirstMovableFaceOrNothing)
 {
-    set_board_picture(stuck_board);
+    set_board_picture(dead_board);
     press_at_canvas(32, 450 + 10);
     for (int cell = 0; cell < board_cells; ++cell)
         ASSERT_EQ(screen->cell_anims[cell].load(), nullptr) << "cell " << cell;
@@ -327,7 +327,7 @@ TEST_F(Game_Flow_Test, HintPlaysTheFirstMovableFaceOrNothing)
 
 TEST_F(Game_Flow_Test, FaceBlinksWhenThePointerEntersItsCellOnly)
 {
-    set_board_picture(stuck_board);
+    set_board_picture(dead_board);
     hover_cell(3, 4);
     Normal_Animation* blink = screen->cell_anims[cell_index(3, 4)].load();
     ASSERT_NE(blink, nullptr);

@@ -16,18 +16,6 @@
 
 namespace {
 
-// Settled, and no swap makes a line: kind (2*col + row) mod 5. The cases below add a sixth kind.
-const char* const dead_board = R"(
-    02413024
-    13024130
-    24130241
-    30241302
-    41302413
-    02413024
-    13024130
-    24130241
-)";
-
 struct Cell_Case {
     const char* name;
     const char* picture;

@@ -45,10 +45,10 @@ protected:
 
 TEST_F(Score_Test, NoLineChangesNothingAndRetargetsTheCounterOnly)
 {
-    set_board_picture(stuck_board);
+    set_board_picture(dead_board);
     points.store(70);
     EXPECT_EQ(resolve_matches(), 0);
-    EXPECT_EQ(board_picture(), canonical_picture(stuck_board));
+    EXPECT_EQ(board_picture(), canonical_picture(dead_board));
     EXPECT_EQ(points.load(), 70);
     ASSERT_NE(screen->score_anim.load(), nullptr);
     EXPECT_EQ(screen->score_anim.load()->target.load(), 70);
