@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "anim/animator.h"
 #include "anim/drop_animation.h"
 #include "anim/normal_animation.h"
 #include "anim/point_animation.h"
@@ -67,20 +68,7 @@ Screen_Layout* show_still_game_screen(unsigned seed) {
     return game;
 }
 
-void empty_game_slots() {
-    Screen_Layout* screen = main_game->get_screen(screen_game);
-    for (auto& slot : screen->cell_anims) delete slot.exchange(nullptr);
-    for (auto& slot : screen->drop_anims) delete slot.exchange(nullptr);
-    if (Selector_Animation* s = screen->selector_anim.exchange(nullptr)) {
-        s->release_quietly();
-        delete s;
-    }
-    delete screen->swap_anim.exchange(nullptr);
-    delete screen->round_anim.exchange(nullptr);
-    delete screen->score_anim.exchange(nullptr);
-    delete screen->disolve_anim.exchange(nullptr);
-    for (auto& slot : screen->point_anims) delete slot.exchange(nullptr);
-}
+void empty_game_slots() { free_slots_quietly(main_game->get_screen(screen_game)); }
 
 void start_heaviest_tick(Screen_Layout* screen) {
     for (int col = 0; col < board_size; col++) screen->start_drop_row_animation(col, 7, -1);

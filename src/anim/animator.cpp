@@ -320,19 +320,23 @@ void Screen_Layout::start_score_disolve_animation() {
     disolve_anim.store(new Score_Disolve_Animation());
 }
 
+void free_slots_quietly(Screen_Layout* screen) {
+    for (auto& slot : screen->cell_anims) free_quietly(slot.exchange(nullptr));
+    for (auto& slot : screen->drop_anims) free_quietly(slot.exchange(nullptr));
+    if (Selector_Animation* selector = screen->selector_anim.exchange(nullptr)) free_quietly(selector);
+    free_quietly(screen->swap_anim.exchange(nullptr));
+    free_quietly(screen->round_anim.exchange(nullptr));
+    free_quietly(screen->score_anim.exchange(nullptr));
+    free_quietly(screen->disolve_anim.exchange(nullptr));
+    for (auto& slot : screen->point_anims) free_quietly(slot.exchange(nullptr));
+}
+
 void Screen_Layout::start_animator_engine() {
     if (thread_exists(this)) return;
 
     // No thread exists, so nothing else touches the slots: what the last thread left
     // behind is freed without drawing (it belongs to a game no longer shown).
-    for (auto& slot : cell_anims) free_quietly(slot.exchange(nullptr));
-    for (auto& slot : drop_anims) free_quietly(slot.exchange(nullptr));
-    if (Selector_Animation* selector = selector_anim.exchange(nullptr)) free_quietly(selector);
-    free_quietly(swap_anim.exchange(nullptr));
-    free_quietly(round_anim.exchange(nullptr));
-    free_quietly(score_anim.exchange(nullptr));
-    free_quietly(disolve_anim.exchange(nullptr));
-    for (auto& slot : point_anims) free_quietly(slot.exchange(nullptr));
+    free_slots_quietly(this);
 
     animator_running.store(1);
     // The thread may not start its body before its id is in animator_thread: otherwise a

@@ -16,5 +16,10 @@ constexpr int slot_poll_ms = 40;
 // Returns false when the energy bar has run out: the thread must end at once.
 bool run_animator_tick(Screen_Layout* screen);
 
+// Frees every animation the screen's slots hold and empties them, drawing nothing (a
+// selector's wipe would land on a screen that may not be shown). Only while no animator
+// thread runs: nothing else may touch the slots meanwhile.
+void free_slots_quietly(Screen_Layout* screen);
+
 // The thread body: one tick every 50 ms, measured from the end of the previous tick.
 void animator_tick(Screen_Layout* screen);

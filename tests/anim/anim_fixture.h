@@ -81,19 +81,7 @@ protected:
     }
 
     // Frees whatever the slots hold, without letting a selector draw.
-    void empty_slots() {
-        for (auto& slot : screen->cell_anims) delete slot.exchange(nullptr);
-        for (auto& slot : screen->drop_anims) delete slot.exchange(nullptr);
-        if (Selector_Animation* s = screen->selector_anim.exchange(nullptr)) {
-            s->release_quietly();
-            delete s;
-        }
-        delete screen->swap_anim.exchange(nullptr);
-        delete screen->round_anim.exchange(nullptr);
-        delete screen->score_anim.exchange(nullptr);
-        delete screen->disolve_anim.exchange(nullptr);
-        for (auto& slot : screen->point_anims) delete slot.exchange(nullptr);
-    }
+    void empty_slots() { free_slots_quietly(screen); }
 
     // A solid picture freed by the fixture.
     SDL_Surface* picture(int w, int h, Rgb c) {

@@ -7,6 +7,7 @@
 
 #include <cstdlib>
 
+#include "anim/animator.h"
 #include "anim/drop_animation.h"
 #include "anim/normal_animation.h"
 #include "anim/point_animation.h"
@@ -108,34 +109,7 @@ protected:
     }
 
     // Without a thread nothing empties the slots; the test owns what they hold.
-    template <typename Anim>
-    static void free_slot(std::atomic<Anim*>& slot)
-    {
-        delete slot.exchange(nullptr);
-    }
-
-    static void free_slot(std::atomic<Selector_Animation*>& slot)
-    {
-        if (Selector_Animation* selector = slot.exchange(nullptr)) {
-            selector->release_quietly();  // its wipe would draw over a screen nobody shows
-            delete selector;
-        }
-    }
-
-    void free_slots()
-    {
-        for (auto& slot : screen->cell_anims)
-            free_slot(slot);
-        for (auto& slot : screen->drop_anims)
-            free_slot(slot);
-        for (auto& slot : screen->point_anims)
-            free_slot(slot);
-        free_slot(screen->selector_anim);
-        free_slot(screen->swap_anim);
-        free_slot(screen->round_anim);
-        free_slot(screen->score_anim);
-        free_slot(screen->disolve_anim);
-    }
+    void free_slots() { free_slots_quietly(screen); }
 
     Screen_Button* button(int id) { return screen->get_button(id); }
 
