@@ -74,7 +74,7 @@ void Score_Animation::display_next_image() {
         }
         if (now == goal) {
             finished.store(1);
-            set_old_points();
+            set_old_points(goal);
         }
         return;
     }
@@ -89,7 +89,7 @@ void Score_Animation::display_next_image() {
     } else {
         // Ends once the energy shown has caught up, whatever the number shows.
         finished.store(1);
-        set_old_points();
+        set_old_points(goal);
     }
     if (energy >= energy_target) {
         main_game->draw_noflip(bar_x, bar_y, game_progress_bar_empty, 0, 0, 0, 0);

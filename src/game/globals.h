@@ -16,8 +16,8 @@ extern std::atomic<int> board[board_cells];
 // Number of kinds new cells are drawn from this round. Main thread only.
 extern int faces_in_play;
 
-// Shared words, score. points: main thread adds, animator reads. old_points: the value
-// the counter last reached; main resets, animator stores (set_old_points).
+// Shared words, score. points: main thread adds, animator reads. old_points: the target
+// the counter last counted to; main resets, animator stores (set_old_points).
 // timer_points: the energy; main adds (fetch_add) and resets, animator drains (fetch_sub).
 extern std::atomic<int> points;
 extern std::atomic<int> old_points;

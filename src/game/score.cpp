@@ -70,5 +70,7 @@ void update_score_display()
     game_screen()->start_score_animation(old_points.load(), points.load());
 }
 
-// Animator thread: the counter has reached points; its next count starts there.
-void set_old_points() { old_points.store(points.load()); }
+// Animator thread: the counter has finished; its next count starts from what it counted to.
+// Not from points: in a cascade a line's points are added before the counter is retargeted,
+// and a counter that ends in that gap would make the next count start past them.
+void set_old_points(int counted_to) { old_points.store(counted_to); }

@@ -6,4 +6,4 @@
 int resolve_matches();
 void score_line(int line_number, int length, int col, int row);
 void update_score_display();
-void set_old_points();
+void set_old_points(int counted_to);

@@ -2,7 +2,9 @@
 // No animator thread runs: every animation started stays in its slot to be read.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <vector>
 
 #include "game/game_screen_fixture.h"
 #include "game/score.h"
@@ -196,17 +198,39 @@ TEST_F(Score_Test, SwapMakingTwoLinesScoresBothFromTheFirstPressedCell)
     EXPECT_EQ(fourth.from_row, 2);
 }
 
-TEST_F(Score_Test, CounterStartsFromWhereItLastStopped)
+// A cascade's second line scores while the counter is one step short of the first line's
+// points; the counter ends and goes before the retarget. The next count starts from what
+// the counter counted to, so the number never jumps. Ticks are stepped here, as the
+// animator would between the line's score and its retarget.
+TEST_F(Score_Test, CounterEndingBeforeARetargetStillCountsEveryPoint)
 {
-    points.store(250);
-    old_points.store(40);
-    set_old_points();
-    EXPECT_EQ(old_points.load(), 250);
-    old_points.store(40);
+    std::vector<int> shown;  // every number the counter draws
+    auto tick = [&] {
+        Score_Animation* score = screen->score_anim.load();
+        run_animator_tick(screen);
+        if (score != nullptr && screen->score_anim.load() == score)
+            shown.push_back(score->shown.load());
+    };
+
+    score_line(1, 3, 2, 2);
     update_score_display();
-    ASSERT_NE(screen->score_anim.load(), nullptr);
-    EXPECT_EQ(screen->score_anim.load()->shown, 40);
-    EXPECT_EQ(screen->score_anim.load()->target.load(), 250);
+    while (shown.empty() || shown.back() < 28)
+        tick();
+    score_line(2, 3, 4, 4);  // 60 more, not yet shown
+    tick();                  // reaches 30 and ends
+    tick();                  // goes
+    ASSERT_EQ(screen->score_anim.load(), nullptr);
+    EXPECT_EQ(old_points.load(), 30);
+    update_score_display();
+    while (screen->score_anim.load() != nullptr)
+        tick();
+
+    EXPECT_NE(std::find(shown.begin(), shown.end(), 30), shown.end());
+    EXPECT_EQ(shown.back(), 90);
+    for (size_t i = 1; i < shown.size(); ++i) {
+        EXPECT_GT(shown[i], shown[i - 1]) << "step " << i;
+        EXPECT_LE(shown[i] - shown[i - 1], (90 - 30) / 11) << "step " << i;
+    }
 }
 
 }  // namespace
