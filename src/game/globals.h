@@ -18,7 +18,8 @@ extern int faces_in_play;
 
 // Shared words, score. points: main thread adds, animator reads. old_points: the target
 // the counter last counted to; main resets, animator stores (set_old_points).
-// timer_points: the energy; main adds (fetch_add) and resets, animator drains (fetch_sub).
+// timer_points: the energy; main adds (compare-exchange, never once it is below 0) and
+// resets, animator drains (fetch_sub).
 extern std::atomic<int> points;
 extern std::atomic<int> old_points;
 extern std::atomic<int> timer_points;

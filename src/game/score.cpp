@@ -31,6 +31,18 @@ void drop_run(const Run& run)
     }
 }
 
+// Once the drain has taken the energy below zero the time-mode game is over: the bar has
+// ended, and with it the animator. A line that scores later in the same press (its cells
+// first waited a tick for their blinks to go) must not raise the energy again, or the game
+// would stand still with nothing left to end it. One compare-and-exchange, so that the
+// drain's step below zero and a line's energy are ordered one way or the other.
+void add_energy(int value)
+{
+    int energy = timer_points.load();
+    while (energy >= 0 && !timer_points.compare_exchange_weak(energy, energy + value)) {
+    }
+}
+
 }  // namespace
 
 // One line at a time, each found only after the faces that formed it have landed, so
@@ -57,7 +69,7 @@ void score_line(int line_number, int length, int col, int row)
 {
     const int value = line_number * 10 * length;
     points.fetch_add(value);
-    timer_points.fetch_add(value);  // the animator drains it meanwhile
+    add_energy(value);  // the animator drains it meanwhile
     if (line_number == 1 && selected_col >= 0) {
         col = selected_col;
         row = selected_row;

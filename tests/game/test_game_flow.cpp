@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <thread>
 
 #include "game/board.h"
@@ -424,6 +425,122 @@ TEST_F(Game_Flow_Test, MoveResolvesWithTheAnimatorRunning)
     ::Run run{};
     EXPECT_FALSE(find_first_run(&run));
     EXPECT_TRUE(showing(screen_game));
+}
+
+// --- A live game: the real animator thread ticking beside the presses -----------------
+
+// Waits for what the animator thread does; the deadline only keeps a broken build from
+// hanging the run.
+bool wait_for(const std::function<bool()>& done, Uint32 deadline_ms = 10000)
+{
+    const Uint32 deadline = SDL_GetTicks() + deadline_ms;
+    while (!done()) {
+        if (SDL_GetTicks() > deadline)
+            return false;
+        SDL_Delay(1);
+    }
+    return true;
+}
+
+class Live_Game_Test : public Game_Flow_Test {
+protected:
+    // Blinks long enough to still run when the second press of a move comes.
+    static constexpr int blink_steps = 6;
+
+    void SetUp() override
+    {
+        Game_Flow_Test::SetUp();
+        for (int kind = 0; kind < face_kinds; ++kind)
+            for (int entry = 1; entry <= blink_steps; ++entry)
+                game_face_blink[kind * frame_slots_per_kind + entry] = game_face[kind];
+    }
+
+    void TearDown() override
+    {
+        Game_Flow_Test::TearDown();
+        for (int kind = 0; kind < face_kinds; ++kind)
+            for (int entry = 1; entry <= blink_steps; ++entry)
+                game_face_blink[kind * frame_slots_per_kind + entry] = nullptr;
+    }
+
+    bool thread_runs() { return screen->animator_thread.load() != std::thread::id(); }
+
+    // A real game as the mode-choice screen starts it, once its board has landed.
+    void start_live_game(int mode)
+    {
+        playchoice_option.store(mode);
+        test_game()->load_screen(screen_game);
+        ASSERT_TRUE(thread_runs());
+        ASSERT_TRUE(wait_for([&] {
+            for (auto& slot : screen->drop_anims)
+                if (slot.load() != nullptr)
+                    return false;
+            return true;
+        }));
+    }
+
+    // Each motion reports one change: the cell left first, then the cell entered.
+    void point_at(int col, int row)
+    {
+        for (int motion = 0; motion < 3; ++motion)
+            hover_cell(col, row);
+    }
+
+    // Returns just after the energy bar has taken a unit.
+    bool wait_for_drain_tick()
+    {
+        const int energy = timer_points.load();
+        return wait_for([&] { return timer_points.load() < energy; });
+    }
+};
+
+// The energy runs out in the ticks a press waits for the blinks of its cells to go; the
+// line it makes scores afterwards. The game must still end, at the next input at the
+// latest, and must never stand still with its animator gone.
+TEST_F(Live_Game_Test, TimeModePressedAtTheLastMomentNeverFreezes)
+{
+    struct Case {
+        int energy;
+        int round_target;  // 20: the press's line would win the round
+    };
+    const Case cases[] = {{0, 240}, {1, 240}, {0, 20}, {1, 20}};
+    int ended_after_the_line = 0;
+    for (const Case& c : cases) {
+        for (int delay_ms = 0; delay_ms < 48; delay_ms += 8) {
+            SCOPED_TRACE(testing::Message() << "energy " << c.energy << ", target "
+                                            << c.round_target << ", " << delay_ms
+                                            << " ms after a drain tick");
+            start_live_game(0);
+            set_board_picture(line_of_three_board);
+            timer_win_points.store(c.round_target);
+            const int round = game_round;
+            ASSERT_TRUE(wait_for_drain_tick());
+            timer_old_points.store(c.energy);
+            timer_points.store(c.energy);
+            point_at(5, 4);
+            press_cell(5, 4);
+            point_at(6, 4);
+            ASSERT_NE(screen->cell_anims[cell_index(5, 4)].load(), nullptr);
+            ASSERT_NE(screen->cell_anims[cell_index(6, 4)].load(), nullptr);
+            SDL_Delay(delay_ms);
+            press_cell(6, 4);
+            if (!showing(screen_game))
+                continue;  // the energy ran out before the press: it only ended the game
+
+            // Either the thread goes on (the game plays on) or it ends soon after the count.
+            wait_for([&] { return !thread_runs(); }, 1500);
+            if (thread_runs()) {
+                EXPECT_GE(timer_points.load(), 0);
+                continue;
+            }
+            EXPECT_EQ(game_round, round);  // no board dealt that nobody sees
+            point_at(0, 7);
+            EXPECT_TRUE(showing(screen_gameover));
+            ++ended_after_the_line;
+        }
+    }
+    // The case that froze is the one tried, not only presses that came too late.
+    EXPECT_GT(ended_after_the_line, 0);
 }
 
 // Run by hand (--gtest_also_run_disabled_tests): how often a deal has no move, so has
