@@ -17,6 +17,7 @@
 #include "anim/score_disolve_animation.h"
 #include "anim/selector_animation.h"
 #include "anim/swap_animation.h"
+#include "game/globals.h"
 #include "shell/globals.h"
 #include "shell/swap_game.h"
 #include "ui/screen_layout.h"
@@ -172,8 +173,11 @@ bool run_animator_tick(Screen_Layout* screen) {
             remove_from_slot(screen->disolve_anim, energy);
             return false;
         }
-        energy->display_next_image();
-        drawn = true;
+        // Paused, the energy stands still: the bar is neither drained nor drawn again.
+        if (game_paused.load() == 0) {
+            energy->display_next_image();
+            drawn = true;
+        }
     }
 
     if (step_slot(screen->swap_anim) == Step::shown) drawn = true;

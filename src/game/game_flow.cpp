@@ -63,6 +63,9 @@ void deal_board()
 
 void load_screen_game()
 {
+    // A new game starts unpaused, whatever the last one left showing.
+    game_paused.store(0);
+    trade_buttons(screen_game_button_resume, screen_game_button_pause);
     game_round = 0;
     timer_points.store(0);
     points.store(0);
@@ -110,6 +113,10 @@ void button_screen_game(int id)
 {
     if (time_up())
         return;  // the press that finds the energy gone only ends the game
+    // Paused, the board and the hint are held; the other buttons work as ever.
+    const bool held = id == screen_game_button_hint || id >= screen_game_button_boardstart;
+    if (held && game_paused.load() != 0)
+        return;
     if (id == screen_game_button_pause)
         pause_pressed();
     else if (id == screen_game_button_sound_off)
@@ -131,6 +138,8 @@ void motion_screen_game(int id, bool entered)
 {
     if (time_up())
         return;
+    if (game_paused.load() != 0)
+        return;  // a held board does not blink either
     if (id < screen_game_button_boardstart || !entered)
         return;
     const int cell = id - screen_game_button_boardstart;
@@ -185,10 +194,19 @@ void select_cell(int cell)
     main_game->load_screen(screen_gameover);
 }
 
-// Pause changes only which button shows: the board stays playable and the clock runs on.
-void pause_pressed() { trade_buttons(screen_game_button_pause, screen_game_button_resume); }
+// Pause holds the game, not only the button: the energy bar stops draining and the board
+// ignores the pointer until Resume, which goes on from exactly where the game stood.
+void pause_pressed()
+{
+    trade_buttons(screen_game_button_pause, screen_game_button_resume);
+    game_paused.store(1);
+}
 
-void resume_pressed() { trade_buttons(screen_game_button_resume, screen_game_button_pause); }
+void resume_pressed()
+{
+    trade_buttons(screen_game_button_resume, screen_game_button_pause);
+    game_paused.store(0);
+}
 
 void sound_off_pressed()
 {

@@ -20,3 +20,5 @@ int selected_col = -1;
 int selected_row = -1;
 
 int game_round = 0;
+
+std::atomic<int> game_paused{0};

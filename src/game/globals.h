@@ -41,3 +41,8 @@ extern int selected_row;
 
 // Current round: 0 before a game's first round. Main thread only.
 extern int game_round;
+
+// Shared word. 1 while the player has paused the game, 0 otherwise. Written by the main
+// thread (pause, resume, a new game); read by the game flow, which then holds the board and
+// the hint, and by the animator, which then holds the energy bar.
+extern std::atomic<int> game_paused;

@@ -60,6 +60,7 @@ protected:
         game_progress_bar_empty = nullptr;
         for (int i = 0; i < board_cells; i++) board[i] = (cell_col(i) + cell_row(i)) % 5;
         sounds_on = 0;
+        game_paused = 0;
         playchoice_option = 1;
         points = old_points = timer_points = 0;
         win_points = 240;

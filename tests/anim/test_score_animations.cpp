@@ -280,4 +280,23 @@ TEST_F(Score_Test, EnergyBarDrainsAndAtZeroEndsTheThreadWithoutAFlip) {
     EXPECT_FALSE(same_pixels(canvas, before));
 }
 
+TEST_F(Score_Test, PausedTheEnergyBarStandsStillWithoutFlips) {
+    playchoice_option = 0;
+    timer_win_points = 100;
+    timer_points = 0;
+    timer_old_points = 0;
+    screen->start_score_disolve_animation();
+    game_paused = 1;
+    for (int t = 0; t < 5; t++) {
+        SCOPED_TRACE(t);
+        mark_display();
+        EXPECT_TRUE(tick());
+        EXPECT_FALSE(flipped());
+        EXPECT_EQ(timer_points.load(), 0);
+    }
+    game_paused = 0;
+    EXPECT_TRUE(tick());
+    EXPECT_EQ(timer_points.load(), -1);
+}
+
 }  // namespace

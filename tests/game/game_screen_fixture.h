@@ -95,6 +95,7 @@ protected:
         selected_col = -1;
         selected_row = -1;
         sounds_on.store(1);
+        game_paused.store(0);
         button(screen_game_button_pause)->activate();
         button(screen_game_button_resume)->deactivate();
         button(screen_game_button_sound_off)->activate();

@@ -295,11 +295,41 @@ TEST_F(Game_Flow_Test, PairedButtonsTradePlaces)
         EXPECT_TRUE(button(c.hidden)->is_active());
         EXPECT_EQ(sounds_on.load(), c.sounds_after < 0 ? sounds_before : c.sounds_after);
     }
-    // Paused, the board still plays.
+}
+
+// Moves mode has no clock to stop: pausing holds the board, and Resume gives it back as it was.
+TEST_F(Game_Flow_Test, PauseHoldsTheBoardTheHintAndTheSelection)
+{
+    set_board_picture(line_of_three_board);
+    press_cell(5, 4);
     press_at_canvas(32, 263 + 10);
-    press_cell(2, 3);
-    EXPECT_EQ(selected_col, 2);
-    EXPECT_EQ(board_picture(), canonical_picture(dead_board));
+    EXPECT_TRUE(button(screen_game_button_resume)->is_active());
+    free_slots();  // the selector: whatever shows now was there before the pause
+
+    hover_cell(6, 4);
+    hover_cell(6, 4);
+    press_cell(6, 4);
+    press_cell(0, 0);
+    press_at_canvas(32, 450 + 10);  // hint
+    for (int cell = 0; cell < board_cells; ++cell)
+        ASSERT_EQ(screen->cell_anims[cell].load(), nullptr) << "cell " << cell;
+    EXPECT_EQ(screen->selector_anim.load(), nullptr);
+    EXPECT_EQ(screen->swap_anim.load(), nullptr);
+    EXPECT_EQ(selected_col, 5);
+    EXPECT_EQ(selected_row, 4);
+    EXPECT_EQ(board_picture(), canonical_picture(line_of_three_board));
+
+    // Sound still works while paused.
+    press_at_canvas(32, 325 + 10);
+    EXPECT_EQ(sounds_on.load(), 0);
+    press_at_canvas(32, 325 + 10);
+    EXPECT_EQ(sounds_on.load(), 1);
+
+    press_at_canvas(32, 263 + 10);  // resume
+    EXPECT_TRUE(button(screen_game_button_pause)->is_active());
+    press_cell(6, 4);  // the move begun before the pause
+    EXPECT_EQ(points.load(), 30);
+    EXPECT_EQ(selected_col, -1);
 }
 
 TEST_F(Game_Flow_Test, NewGameGoesToTheModeChoice)
@@ -541,6 +571,48 @@ TEST_F(Live_Game_Test, TimeModePressedAtTheLastMomentNeverFreezes)
     }
     // The case that froze is the one tried, not only presses that came too late.
     EXPECT_GT(ended_after_the_line, 0);
+}
+
+// Paused for some forty ticks, the energy stands still and the board ignores the pointer;
+// Resume goes on from there, and a game started while paused starts unpaused.
+TEST_F(Live_Game_Test, TimeModePauseHoldsTheClockAndTheBoard)
+{
+    start_live_game(0);
+    set_board_picture(line_of_three_board);
+    ASSERT_TRUE(wait_for_drain_tick());
+    point_at(5, 4);
+    press_cell(5, 4);
+    press_at_canvas(32, 263 + 10);
+    const int energy = timer_points.load();
+
+    SDL_Delay(40 * 50);
+    point_at(6, 4);
+    press_cell(6, 4);
+    press_at_canvas(32, 450 + 10);  // hint
+    EXPECT_EQ(timer_points.load(), energy);
+    EXPECT_EQ(points.load(), 0);
+    EXPECT_EQ(selected_col, 5);
+    EXPECT_EQ(selected_row, 4);
+    EXPECT_EQ(board_picture(), canonical_picture(line_of_three_board));
+    EXPECT_EQ(screen->cell_anims[cell_index(6, 4)].load(), nullptr);
+    EXPECT_EQ(screen->cell_anims[cell_index(0, 0)].load(), nullptr);  // no hint shown
+
+    press_at_canvas(32, 263 + 10);  // resume
+    ASSERT_TRUE(wait_for_drain_tick());
+    EXPECT_EQ(timer_points.load(), energy - 1);
+    press_cell(6, 4);  // the move begun before the pause
+    EXPECT_EQ(points.load(), 30);
+
+    press_at_canvas(32, 263 + 10);  // pause again, then a new game
+    press_at_canvas(32, 387 + 10);
+    EXPECT_TRUE(showing(screen_playchoice));
+    start_live_game(0);
+    EXPECT_TRUE(button(screen_game_button_pause)->is_active());
+    EXPECT_FALSE(button(screen_game_button_resume)->is_active());
+    ASSERT_TRUE(wait_for_drain_tick());
+    point_at(3, 3);
+    press_cell(3, 3);
+    EXPECT_EQ(selected_col, 3);
 }
 
 // Run by hand (--gtest_also_run_disabled_tests): how often a deal has no move, so has
