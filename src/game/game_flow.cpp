@@ -65,7 +65,8 @@ void load_screen_game()
 {
     // A new game starts unpaused, whatever the last one left showing.
     game_paused.store(0);
-    trade_buttons(screen_game_button_resume, screen_game_button_pause);
+    if (game_screen()->get_button(screen_game_button_resume)->is_active())
+        trade_buttons(screen_game_button_resume, screen_game_button_pause);
     game_round = 0;
     timer_points.store(0);
     points.store(0);
