@@ -176,8 +176,12 @@ void draw_smile(cairo_t* cr) {
     cairo_restore(cr);
 }
 
-void draw_face(cairo_t* cr, int kind) {
+// `crisp`: the silhouette and its outline without antialiasing, for the face pictures,
+// whose every edge pixel must be the outline itself, neither tile nor body.
+void draw_face(cairo_t* cr, int kind, bool crisp) {
     Rgb base = face_colour[kind];
+    const cairo_antialias_t antialias = cairo_get_antialias(cr);
+    if (crisp) cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
     shape_path(cr, kind);
     cairo_pattern_t* shade = cairo_pattern_create_radial(12, 10, 2, 17.5, 17.5, 22);
     Rgb light = mix(base, rgb(255, 255, 255), 0.45);
@@ -186,19 +190,25 @@ void draw_face(cairo_t* cr, int kind) {
     cairo_pattern_add_color_stop_rgb(shade, 0.45, base.r, base.g, base.b);
     cairo_pattern_add_color_stop_rgb(shade, 1, dark.r, dark.g, dark.b);
     cairo_set_source(cr, shade);
-    cairo_fill_preserve(cr);
+    cairo_fill(cr);
     cairo_pattern_destroy(shade);
-    // The outline lies inside the silhouette, so it is as thick everywhere and the
-    // inner edges of compound shapes do not show.
+    cairo_set_antialias(cr, antialias);
+    draw_eyes(cr);
+    draw_smile(cr);
+    // The outline last, so that no feature breaks it; it lies inside the silhouette,
+    // so it is as thick everywhere.
+    if (crisp) cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
+    shape_path(cr, kind);
     cairo_save(cr);
     cairo_clip_preserve(cr);
     set_colour(cr, outline);
-    cairo_set_line_width(cr, outline_width * 2);
+    // The diamond's edges run at 45 degrees, where a thinner band is as many rows and
+    // columns thick as the others' and leaves its eyes room.
+    cairo_set_line_width(cr, (kind == 2 ? outline_width / std::sqrt(2.0) : outline_width) * 2);
     cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
     cairo_stroke(cr);
     cairo_restore(cr);
-    draw_eyes(cr);
-    draw_smile(cr);
+    cairo_set_antialias(cr, antialias);
 }
 
 // ---- templates -------------------------------------------------------------------
@@ -349,7 +359,7 @@ void paint_face(cairo_t* cr, int kind, double x, double y, double scale) {
     cairo_save(cr);
     cairo_translate(cr, x, y);
     cairo_scale(cr, scale, scale);
-    draw_face(cr, kind % kinds);
+    draw_face(cr, kind % kinds, false);
     draw_finish(cr);
     cairo_restore(cr);
 }
@@ -359,7 +369,7 @@ bool make_faces(const std::string& root) {
     bool ok = true;
     for (int k = 0; k < kinds; ++k) {
         Picture pic(face_size, face_size);
-        draw_face(pic.cr(), k);
+        draw_face(pic.cr(), k, true);
         ok = save_hard_on(pic, dir + "face" + std::to_string(k) + ".bmp", board_tile) && ok;
     }
     {

@@ -12,6 +12,7 @@
 #include "art.h"
 #include "makers.h"
 
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <functional>
@@ -149,6 +150,24 @@ std::unique_ptr<Overlay> overlay(int x, int y, int w, int h,
     cairo_restore(cr);
     o->canvas = expand(o->layer, x, y, w, h);
     return o;
+}
+
+// For one picture the game draws at x and at a place an odd number of columns away: each
+// column from the picture as drawn at the place whose display shows that column.
+std::unique_ptr<Picture> shared_columns(const Picture& at_x, int x, const Picture& at_other) {
+    auto out = std::make_unique<Picture>(at_x.width(), at_x.height());
+    for (int i = 0; i < at_x.width(); ++i) {
+        const Picture& from = (x + i) % 2 == 0 ? at_x : at_other;
+        cairo_t* cr = out->cr();
+        cairo_save(cr);
+        cairo_rectangle(cr, i, 0, 1, at_x.height());
+        cairo_clip(cr);
+        cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+        cairo_set_source_surface(cr, from.surface(), 0, 0);
+        cairo_paint(cr);
+        cairo_restore(cr);
+    }
+    return out;
 }
 
 // ---- buttons ---------------------------------------------------------------------
@@ -356,25 +375,32 @@ bool make_playchoice(const std::string& root) {
     bool ok = make_button(dir, playchoice_moves, pic, true);
     ok = make_button(dir, playchoice_time, pic, true) && ok;
     ok = make_button(dir, playchoice_play, pic, true) && ok;
-    // Both rings drawn unchosen in the background; the game marks the chosen one.
-    auto backdrop = expand(pic);
-    for (int i = 0; i < 2; ++i) {
-        const int x = select_x[i];
-        auto chosen = overlay(x, select_y, select_w, select_h,
-                              [](cairo_t* c) { paint_select(c, true); });
-        auto unchosen = overlay(x, select_y, select_w, select_h,
-                                [](cairo_t* c) { paint_select(c, false); });
-        if (i == 0)
-            ok = save_keyed(*chosen->canvas, dir + "playchoice_select.bmp", backdrop.get(), x,
-                            select_y) &&
-                 ok;
-        ok = save_keyed(*unchosen->canvas,
-                        dir + (i == 0 ? "playchoice_moves" : "playchoice_time") +
-                            "_select_off.bmp",
-                        backdrop.get(), x, select_y) &&
-             ok;
-        paint_over(pic, unchosen->layer);
-    }
+    // Both rings drawn unchosen in the background; the game marks the chosen one. The
+    // chosen ring is one picture drawn at both places, which lie an odd number of
+    // columns apart: the display shows its odd columns at one place and its even ones
+    // at the other, so each column comes from the place that shows it (the unchosen
+    // rings likewise, so that either covers the other exactly).
+    const auto backdrop = expand(pic);
+    const auto both = [&](bool chosen) {
+        std::array<std::unique_ptr<Overlay>, 2> at;
+        for (int i = 0; i < 2; ++i)
+            at[i] = overlay(select_x[i], select_y, select_w, select_h,
+                            [=](cairo_t* c) { paint_select(c, chosen); });
+        return at;
+    };
+    auto chosen = both(true);
+    auto unchosen = both(false);
+    Picture under[2] = {Picture(select_w, select_h), Picture(select_w, select_h)};
+    for (int i = 0; i < 2; ++i) crop_into(*backdrop, select_x[i], select_y, under[i]);
+    auto shared_under = shared_columns(under[0], select_x[0], under[1]);
+    ok = save_keyed(*shared_columns(*chosen[0]->canvas, select_x[0], *chosen[1]->canvas),
+                    dir + "playchoice_select.bmp", shared_under.get(), 0, 0) &&
+         ok;
+    auto unchosen_shared =
+        shared_columns(*unchosen[0]->canvas, select_x[0], *unchosen[1]->canvas);
+    for (const char* name : {"playchoice_moves_select_off.bmp", "playchoice_time_select_off.bmp"})
+        ok = save_keyed(*unchosen_shared, dir + name, shared_under.get(), 0, 0) && ok;
+    for (int i = 0; i < 2; ++i) paint_over(pic, unchosen[i]->layer);
     return save_opaque(*expand(pic), root + "graphics/backround_playchoice.bmp") && ok;
 }
 
