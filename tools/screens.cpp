@@ -418,9 +418,15 @@ bool make_gameover(const std::string& root) {
            save_opaque(*expand(pic), root + "graphics/backround_gameover.bmp");
 }
 
+// The black "+%d" a line scores starts at its cell's corner and rises 30 px; at size 32
+// its ink reaches about 65 px to the right and from 7 px below its top down. The light
+// board reaches that far, so the points read wherever they rise.
+const int points_rise = 30, points_ink_top = 7, points_width = 65;
+
 void paint_board(cairo_t* cr) {
-    const int left = board_x - 12, top = board_y - 14;
-    const int right = board_x + cell_dx * 7 + face + 12, bottom = board_y + cell_dy * 7 + face + 14;
+    const int left = board_x - 12, top = board_y - points_rise + points_ink_top - 6;
+    const int right = board_x + cell_dx * 7 + points_width + 8;
+    const int bottom = board_y + cell_dy * 7 + face + 14;
     paint_panel(cr, left, top, right - left, bottom - top, 16, board_gap);
     for (int col = 0; col < 8; ++col) {
         for (int row = 0; row < 8; ++row) {

@@ -449,16 +449,40 @@ Image still_face(int kind) {
     return face;
 }
 
-// The rising points are black; on the tiles, and between them, they must read.
-TEST(Board, BlackTextReadsEverywhereOnTheBoard) {
+// The rising points are black: on the tiles, between them, and wherever the ink of a
+// "+30" falls as it rises from any cell (size 32, from the cell's corner up by 5 px a step
+// to 30 px above it), black reads on the board at 6:1 or better.
+TEST(Board, BlackPointsReadWhereverTheyRise) {
     Image game = load("graphics/backround_game.bmp");
     ASSERT_TRUE(game.loaded());
     const Rgb8 black = {0, 0, 0};
-    double least = 1e9;
+    auto readable = [&](int x, int y) { return contrast(on_display(game.at(x, y)), black) >= 6.0; };
     for (int y = board_y - 4; y < board_y + cell_dy * 7 + face_size + 4; ++y)
         for (int x = board_x - 4; x < board_x + cell_dx * 7 + face_size + 4; ++x)
-            least = std::min(least, contrast(on_display(game.at(x, y)), black));
-    EXPECT_GE(least, 6.0);
+            ASSERT_TRUE(readable(x, y)) << x << "," << y;
+
+    ASSERT_EQ(TTF_Init(), 0);
+    TTF_Font* font = TTF_OpenFont("graphics/fonts/arialbd.ttf", 32);
+    ASSERT_NE(font, nullptr);
+    SDL_Surface* text = TTF_RenderText_Solid(font, "+30", SDL_Color{0, 0, 0, 0});
+    ASSERT_NE(text, nullptr);
+    ASSERT_EQ(text->format->BytesPerPixel, 1);
+    for (int col = 0; col < 8; ++col)
+        for (int row = 0; row < 8; ++row)
+            for (int rise = 0; rise <= 30; rise += 5) {
+                const int left = board_x + cell_dx * col, top = board_y + cell_dy * row - rise;
+                for (int y = 0; y < text->h; ++y)
+                    for (int x = 0; x < text->w; ++x) {
+                        const Uint8 ink = static_cast<const Uint8*>(text->pixels)[y * text->pitch + x];
+                        if (ink != 0 && left + x < canvas_w) {
+                            ASSERT_TRUE(readable(left + x, top + y))
+                                << "cell " << col << "," << row << " risen " << rise;
+                        }
+                    }
+            }
+    SDL_FreeSurface(text);
+    TTF_CloseFont(font);
+    TTF_Quit();
 }
 
 // Faces are opaque squares carrying the tile colour in their corners, so that their
