@@ -90,14 +90,6 @@ void draw_label(cairo_t* cr, const std::string& text, double size, double x, dou
     cairo_restore(cr);
 }
 
-void paste(const Picture& onto, const Picture& part, int x, int y) {
-    cairo_t* cr = onto.cr();
-    cairo_save(cr);
-    cairo_set_source_surface(cr, part.surface(), x, y);
-    cairo_paint(cr);
-    cairo_restore(cr);
-}
-
 void crop_into(const Picture& from, int x, int y, Picture& into) {
     cairo_t* cr = into.cr();
     cairo_save(cr);

@@ -42,8 +42,6 @@ void draw_label(cairo_t* cr, const std::string& text, double size, double x, dou
                 Rgb fill, double outline_width = 0.0, Rgb outline = {0, 0, 0});
 double label_width(cairo_t* cr, const std::string& text, double size);
 
-// Copies picture `part` onto `onto` at (x, y).
-void paste(const Picture& onto, const Picture& part, int x, int y);
 
 // Writes an opaque 24-bit BMP.
 bool save_opaque(const Picture& pic, const std::string& path);

@@ -255,7 +255,8 @@ void paint_bar(cairo_t* cr, int w, int h, Bar_Fill fill) {
     cairo_stroke(cr);
 }
 
-// Saves a bar of `fill` drawn at (x, y) over `screen`; returns its overlay.
+// Saves a bar of `fill` drawn at (x, y), edges blended with `backdrop` (the expanded
+// screen); returns its overlay.
 std::unique_ptr<Overlay> make_bar(const std::string& path, const Picture& backdrop, int x,
                                   int y, int w, int h, Bar_Fill fill, bool& ok) {
     auto bar = overlay(x, y, w, h, [&](cairo_t* cr) { paint_bar(cr, w, h, fill); });
