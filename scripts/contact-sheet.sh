@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Renders every generated picture as the handheld shows it (the 640x520 canvas shrunk
-# to 320x240 by dropping pixels), labelled, into one PNG for a look over the art.
+# to 320x240 by dropping pixels), labelled, into one PNG for a look over the art. Each
+# background appears twice: exactly as the display shows it (SDL's stretch keeps canvas
+# pixel (2x, (y * 141994) >> 16)), and as drawn, averaged down, to compare with.
 # Usage: scripts/contact-sheet.sh RUN_DIR OUT.png
 set -euo pipefail
 if [ $# -ne 2 ]; then
@@ -12,14 +14,35 @@ out=$2
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
+# display FILE OUT: the 640x520 picture as the 320x240 display shows it.
+display() {
+  convert "$1" -depth 8 ppm:- | python3 -c '
+import sys
+data = sys.stdin.buffer.read()
+magic, w, h, depth, pixels = data.split(maxsplit=4)
+w, h = int(w), int(h)
+pixels = pixels[len(pixels) - w * h * 3:]
+step = (h << 16) // 240
+out = bytearray(b"P6\n%d 240\n255\n" % (w // 2))
+for y in range(240):
+    row = pixels[((y * step) >> 16) * w * 3:][:w * 3]
+    for x in range(0, w, 2):
+        out += row[x * 3:x * 3 + 3]
+sys.stdout.buffer.write(out)' | convert ppm:- "$2"
+}
+
 n=0
-add() {  # add FILE: one shrunk, labelled tile
+add() {  # add FILE: one shrunk, labelled tile (two for a background)
   local f=$1 name w h
   name=${f#"$run"/graphics/}
   read -r w h < <(identify -format '%w %h\n' "$f")
   n=$((n + 1))
   if [ "$w" -eq 640 ] && [ "$h" -eq 520 ]; then
-    convert "$f" -sample 320x240! "$work/$(printf %03d $n).png"
+    display "$f" "$work/$(printf %03d $n).png"
+    echo "$name, on the display" > "$work/$(printf %03d $n).txt"
+    n=$((n + 1))
+    convert "$f" -resize 320x240! "$work/$(printf %03d $n).png"
+    name="$name, as drawn (averaged)"
   else
     local sw=$(( (w + 1) / 2 )) sh=$(( (h * 240 + 519) / 520 ))
     # Keyed white shows as a checker so transparent parts stand out.

@@ -46,7 +46,8 @@ echo "## 0. Pictures kept in the display's format draw exactly as loaded"
 # Canvas and display after each tick of the heavy scenario, against checksums recorded with
 # the drawing code from before the tick was made faster (bench/heavy_tick_sums.txt): the
 # same pixels every tick. They depend on the generated art: when the art changes, record
-# them again with the old drawing code (the sources of ee6d88f) and the new art.
+# them again with the new art (last recorded with the drawing code of that time, when the
+# art was drawn for the display).
 echo
 echo "## 0b. The heavy scenario draws what it drew before the tick was made faster"
 "$B/vorlix_tick_probe" heavy 40 --sums | grep '^tick' > "$OUT/sums.txt"

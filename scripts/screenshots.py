@@ -53,6 +53,12 @@ def loading_shot(game, loading):
     return frames[len(frames) // 2]
 
 
+def black_on_board(img):
+    """Pure black pixels over the board: the rising points, nothing else there is black."""
+    return sum(1 for y in range(S.BOARD_Y * 240 // 520, 220) for x in range(S.BOARD_X // 2, 320)
+               if img.get(x, y) & 0xFFFFFF == 0)
+
+
 def swap_frames(game, a, b, duration=0.8):
     game.click_canvas(*S.cell_centre(*a))
     game.click_canvas(*S.cell_centre(*b))
@@ -109,7 +115,8 @@ def main():
         a, b = moves[len(moves) // 2]
         frames = swap_frames(game, a, b)
         moving = [f for f in frames if reader.read(f) is None]
-        put("6-swap", moving[min(2, len(moving) - 1)] if moving else frames[0])
+        # The frame that shows most of the black points rising from the line.
+        put("6-swap", max(moving or frames, key=black_on_board))
         game.park_pointer()
         board, shot = S.wait_board(game, reader, assets)
 

@@ -90,14 +90,6 @@ void draw_label(cairo_t* cr, const std::string& text, double size, double x, dou
     cairo_restore(cr);
 }
 
-void paste(const Picture& onto, const Picture& part, int x, int y) {
-    cairo_t* cr = onto.cr();
-    cairo_save(cr);
-    cairo_set_source_surface(cr, part.surface(), x, y);
-    cairo_paint(cr);
-    cairo_restore(cr);
-}
-
 void crop_into(const Picture& from, int x, int y, Picture& into) {
     cairo_t* cr = into.cr();
     cairo_save(cr);
@@ -310,6 +302,22 @@ bool save_keyed_paletted(const Picture& pic, const std::string& path, const Pict
     return ok;
 }
 
+bool save_hard_on(const Picture& pic, const std::string& path, Rgb matte) {
+    return write_bmp(pic.width(), pic.height(), path, [&](int x, int y, int& r, int& g, int& b) {
+        Pixel p = pixel_at(pic, x, y);
+        if (p.a < 128) {
+            r = int(std::lround(matte.r * 255));
+            g = int(std::lround(matte.g * 255));
+            b = int(std::lround(matte.b * 255));
+            return;
+        }
+        r = std::min(255, (p.r * 255 + p.a / 2) / p.a);
+        g = std::min(255, (p.g * 255 + p.a / 2) / p.a);
+        b = std::min(255, (p.b * 255 + p.a / 2) / p.a);
+        keep_off_white(r, g, b);
+    });
+}
+
 bool save_hard_keyed(const Picture& pic, const std::string& path) {
     return write_bmp(pic.width(), pic.height(), path, [&](int x, int y, int& r, int& g, int& b) {
         Pixel p = pixel_at(pic, x, y);
@@ -322,4 +330,70 @@ bool save_hard_keyed(const Picture& pic, const std::string& path) {
         b = std::min(255, (p.b * 255 + p.a / 2) / p.a);
         keep_off_white(r, g, b);
     });
+}
+
+// ---- the display -------------------------------------------------------------------
+
+int canvas_row_shown(int display_y) {
+    // SDL's stretch steps through the source in 16.16 fixed point.
+    const int step = (canvas_h << 16) / display_h;
+    return (display_y * step) >> 16;
+}
+
+int display_row_of(int canvas_y) {
+    static const std::vector<int> rows = [] {
+        std::vector<int> of(canvas_h, -1);
+        for (int y = 0; y < display_h; ++y) of[canvas_row_shown(y)] = y;
+        // A dropped row repeats the kept row just above it, or else the one below.
+        for (int r = 0; r < canvas_h; ++r)
+            if (of[r] < 0 && r > 0 && of[r - 1] >= 0 && canvas_row_shown(of[r - 1]) == r - 1)
+                of[r] = of[r - 1];
+        for (int r = canvas_h - 1; r >= 0; --r)
+            if (of[r] < 0) of[r] = r + 1 < canvas_h ? of[r + 1] : display_h - 1;
+        return of;
+    }();
+    return rows[std::clamp(canvas_y, 0, canvas_h - 1)];
+}
+
+Display_Plane::Display_Plane() : Picture(display_w, display_h) { reset_transform(); }
+
+void Display_Plane::reset_transform() const {
+    cairo_identity_matrix(cr());
+    cairo_scale(cr(), double(display_w) / canvas_w, double(display_h) / canvas_h);
+}
+
+std::unique_ptr<Picture> expand(const Display_Plane& plane, int x, int y, int w, int h) {
+    auto out = std::make_unique<Picture>(w, h);
+    cairo_surface_flush(plane.surface());
+    cairo_surface_flush(out->surface());
+    const unsigned char* from = cairo_image_surface_get_data(plane.surface());
+    const int from_stride = cairo_image_surface_get_stride(plane.surface());
+    unsigned char* to = cairo_image_surface_get_data(out->surface());
+    const int to_stride = cairo_image_surface_get_stride(out->surface());
+    for (int j = 0; j < h; ++j) {
+        const int dy = display_row_of(y + j);
+        const int kept_row = canvas_row_shown(dy);
+        for (int i = 0; i < w; ++i) {
+            const int kept_col = (x + i) & ~1;
+            uint32_t v = 0;
+            if (kept_col >= x && kept_row >= y && kept_row < y + h)
+                std::memcpy(&v, from + dy * from_stride + (kept_col / 2) * 4, 4);
+            std::memcpy(to + j * to_stride + i * 4, &v, 4);
+        }
+    }
+    cairo_surface_mark_dirty(out->surface());
+    return out;
+}
+
+std::unique_ptr<Picture> expand(const Display_Plane& plane) {
+    return expand(plane, 0, 0, canvas_w, canvas_h);
+}
+
+void paint_over(const Display_Plane& plane, const Display_Plane& layer) {
+    cairo_t* cr = plane.cr();
+    cairo_save(cr);
+    cairo_identity_matrix(cr);
+    cairo_set_source_surface(cr, layer.surface(), 0, 0);
+    cairo_paint(cr);
+    cairo_restore(cr);
 }

@@ -4,6 +4,7 @@
 
 #include <cairo.h>
 
+#include <memory>
 #include <string>
 
 struct Rgb {
@@ -41,8 +42,6 @@ void draw_label(cairo_t* cr, const std::string& text, double size, double x, dou
                 Rgb fill, double outline_width = 0.0, Rgb outline = {0, 0, 0});
 double label_width(cairo_t* cr, const std::string& text, double size);
 
-// Copies picture `part` onto `onto` at (x, y).
-void paste(const Picture& onto, const Picture& part, int x, int y);
 
 // Writes an opaque 24-bit BMP.
 bool save_opaque(const Picture& pic, const std::string& path);
@@ -64,5 +63,39 @@ bool save_keyed_paletted(const Picture& pic, const std::string& path, const Pict
 // Writes a keyed overlay with hard edges: opaque pixels keep their own colour.
 bool save_hard_keyed(const Picture& pic, const std::string& path);
 
+// Writes an opaque 24-bit BMP with hard edges over `matte`: pixels at least half covered
+// keep their own colour, the rest become the matte.
+bool save_hard_on(const Picture& pic, const std::string& path, Rgb matte);
+
 // Copies the rectangle (x, y, w, h) of `from` into a new opaque picture.
 void crop_into(const Picture& from, int x, int y, Picture& into);
+
+// ---- the display -------------------------------------------------------------------
+// Every flip stretches the 640x520 canvas onto the 320x240 display by keeping the even
+// columns and the canvas rows canvas_row_shown(y). Pictures the game draws at one fixed
+// place are drawn at display size and expanded, so that the stretch gives back exactly
+// what was drawn: each dropped canvas row repeats a kept neighbour, each odd column its
+// even neighbour.
+const int canvas_w = 640, canvas_h = 520;
+const int display_w = 320, display_h = 240;
+
+int canvas_row_shown(int display_y);
+// The display row that shows canvas row y, or that of the kept neighbour it repeats.
+int display_row_of(int canvas_y);
+
+// A display-sized picture, drawn in canvas coordinates.
+class Display_Plane : public Picture {
+public:
+    Display_Plane();
+    // The transform back to canvas coordinates, after a caller changed it.
+    void reset_transform() const;
+};
+
+// The rectangle (x, y, w, h) of the canvas as the expanded plane fills it. Canvas pixels
+// that would repeat a pixel outside the rectangle are left transparent, so the expanded
+// background beneath (which repeats the same neighbour) shows there.
+std::unique_ptr<Picture> expand(const Display_Plane& plane, int x, int y, int w, int h);
+std::unique_ptr<Picture> expand(const Display_Plane& plane);
+
+// Paints `layer` (display-sized) over `plane`.
+void paint_over(const Display_Plane& plane, const Display_Plane& layer);

@@ -3,7 +3,13 @@
 //
 // Every face shares one eye and mouth layout, so that one set of templates fits every
 // kind; kinds differ in outline shape as well as colour, for players who cannot tell
-// the colours apart. Faces sit on black cell tiles, so their edges blend into black.
+// the colours apart.
+//
+// A face is shown at every row of the board, and each row keeps its own set of canvas
+// rows on the display (and only every second column): so no part of a face is thinner
+// than three rows or two columns, and nothing of it vanishes on any row. Faces are
+// opaque squares carrying the board's tile colour in their corners, with a hard-edged
+// dark outline, so the frames composed from them (on black) show no square either.
 #include "art.h"
 #include "makers.h"
 
@@ -16,12 +22,15 @@ const int face_size = 35;
 const int kinds = 10;
 
 // Shared features, in face pixels.
-const double eye_x[2] = {12.0, 23.0};
-const double eye_y = 15.0;
-const double eye_r = 4.2;
-const double mouth_x = 17.5, mouth_y = 21.5, mouth_r = 4.6;
+const double eye_x[2] = {11.5, 23.5};
+const double eye_y = 14.5;
+const double eye_r = 4.6;
+const double pupil_r = 2.7;
+const double mouth_x = 17.5, mouth_y = 21.0, mouth_r = 6.0;
+const double outline_width = 3.6;
 
 const Rgb ink = rgb(28, 20, 40);
+const Rgb outline = rgb(44, 28, 60);
 const Rgb eye_white = rgb(232, 232, 236);
 const Rgb lid = rgb(150, 128, 168);
 
@@ -75,7 +84,7 @@ void shape_path(cairo_t* cr, int kind) {
         polygon_path(cr, c, c, 6, 17.5, M_PI / 2);
         break;
     case 5:
-        star_path(cr, c, 18.5, 5, 18, 11.5, 0);
+        star_path(cr, c, 18.5, 5, 18, 12.5, 0);
         break;
     case 6:  // heart
         cairo_move_to(cr, c, 34);
@@ -86,15 +95,27 @@ void shape_path(cairo_t* cr, int kind) {
         cairo_curve_to(cr, 34.5, 21, 25, 27, c, 34);
         cairo_close_path(cr);
         break;
-    case 7:  // flower: a disc ringed by petals
+    case 7: {  // flower: a ring of petals around a disc; only the outer edge is traced,
+               // so that the outline follows it and not the petals' inner arcs
+        const double at = 11.5, petal = 6.0;
+        // Neighbouring petals cross on the line between them, this far from the centre.
+        const double half = M_PI / 8;
+        const double cross = at * std::cos(half) +
+                             std::sqrt(petal * petal - std::pow(at * std::sin(half), 2));
         for (int i = 0; i < 8; ++i) {
-            double a = M_PI * i / 4 + M_PI / 8;
-            cairo_new_sub_path(cr);
-            cairo_arc(cr, c + 11.5 * std::sin(a), c - 11.5 * std::cos(a), 6, 0, 2 * M_PI);
+            const double a = M_PI * i / 4 + M_PI / 8;
+            const double px = c + at * std::sin(a), py = c - at * std::cos(a);
+            const double from_x = c + cross * std::sin(a - half) - px,
+                         from_y = c - cross * std::cos(a - half) - py;
+            const double to_x = c + cross * std::sin(a + half) - px,
+                         to_y = c - cross * std::cos(a + half) - py;
+            double from = std::atan2(from_y, from_x), to = std::atan2(to_y, to_x);
+            while (to < from) to += 2 * M_PI;
+            cairo_arc(cr, px, py, petal, from, to);
         }
-        cairo_new_sub_path(cr);
-        cairo_arc(cr, c, c, 13, 0, 2 * M_PI);
+        cairo_close_path(cr);
         break;
+    }
     case 8:  // cat: a rounded head with two ears
         cairo_move_to(cr, 3, 14);
         cairo_line_to(cr, 3, 0.5);
@@ -124,18 +145,15 @@ void shape_path(cairo_t* cr, int kind) {
 const Rgb face_colour[kinds] = {
     rgb(232, 64, 64),   rgb(64, 124, 236),  rgb(246, 204, 40), rgb(58, 184, 84),
     rgb(164, 84, 218),  rgb(248, 140, 36),  rgb(242, 112, 176), rgb(48, 200, 212),
-    rgb(176, 116, 64),  rgb(176, 184, 208),
+    rgb(176, 116, 64),  rgb(132, 146, 184),
 };
 
 void draw_eyes(cairo_t* cr) {
     for (double x : eye_x) {
         cairo_arc(cr, x, eye_y, eye_r, 0, 2 * M_PI);
         set_colour(cr, eye_white);
-        cairo_fill_preserve(cr);
-        set_colour(cr, ink);
-        cairo_set_line_width(cr, 1.2);
-        cairo_stroke(cr);
-        cairo_arc(cr, x + 0.6, eye_y + 0.8, 2.1, 0, 2 * M_PI);
+        cairo_fill(cr);
+        cairo_arc(cr, x + 0.5, eye_y + 0.9, pupil_r, 0, 2 * M_PI);
         set_colour(cr, ink);
         cairo_fill(cr);
     }
@@ -148,18 +166,22 @@ void draw_smile(cairo_t* cr) {
     cairo_arc(cr, mouth_x, mouth_y, mouth_r, 0, M_PI);
     cairo_close_path(cr);
     set_colour(cr, rgb(96, 24, 40));
-    cairo_fill_preserve(cr);
-    set_colour(cr, ink);
-    cairo_set_line_width(cr, 1.1);
-    cairo_stroke(cr);
-    // the tongue
-    cairo_arc(cr, mouth_x, mouth_y + 3.4, 2.2, M_PI, 2 * M_PI);
+    cairo_save(cr);
+    cairo_clip_preserve(cr);
+    cairo_fill(cr);
+    // the tongue, three rows tall
+    cairo_arc(cr, mouth_x, mouth_y + 8.0, 5.0, 0, 2 * M_PI);
     set_colour(cr, rgb(236, 110, 120));
     cairo_fill(cr);
+    cairo_restore(cr);
 }
 
-void draw_face(cairo_t* cr, int kind) {
+// `crisp`: the silhouette and its outline without antialiasing, for the face pictures,
+// whose every edge pixel must be the outline itself, neither tile nor body.
+void draw_face(cairo_t* cr, int kind, bool crisp) {
     Rgb base = face_colour[kind];
+    const cairo_antialias_t antialias = cairo_get_antialias(cr);
+    if (crisp) cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
     shape_path(cr, kind);
     cairo_pattern_t* shade = cairo_pattern_create_radial(12, 10, 2, 17.5, 17.5, 22);
     Rgb light = mix(base, rgb(255, 255, 255), 0.45);
@@ -167,16 +189,26 @@ void draw_face(cairo_t* cr, int kind) {
     cairo_pattern_add_color_stop_rgb(shade, 0, light.r, light.g, light.b);
     cairo_pattern_add_color_stop_rgb(shade, 0.45, base.r, base.g, base.b);
     cairo_pattern_add_color_stop_rgb(shade, 1, dark.r, dark.g, dark.b);
-    // A light rim keeps the outline readable on the black tile; drawn first and
-    // half covered by the fill, so inner edges of compound shapes do not show.
-    set_colour(cr, mix(base, rgb(255, 255, 255), 0.3));
-    cairo_set_line_width(cr, 2.6);
-    cairo_stroke_preserve(cr);
     cairo_set_source(cr, shade);
     cairo_fill(cr);
     cairo_pattern_destroy(shade);
+    cairo_set_antialias(cr, antialias);
     draw_eyes(cr);
     draw_smile(cr);
+    // The outline last, so that no feature breaks it; it lies inside the silhouette,
+    // so it is as thick everywhere.
+    if (crisp) cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
+    shape_path(cr, kind);
+    cairo_save(cr);
+    cairo_clip_preserve(cr);
+    set_colour(cr, outline);
+    // The diamond's edges run at 45 degrees, where a thinner band is as many rows and
+    // columns thick as the others' and leaves its eyes room.
+    cairo_set_line_width(cr, (kind == 2 ? outline_width / std::sqrt(2.0) : outline_width) * 2);
+    cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
+    cairo_stroke(cr);
+    cairo_restore(cr);
+    cairo_set_antialias(cr, antialias);
 }
 
 // ---- templates -------------------------------------------------------------------
@@ -209,19 +241,15 @@ void draw_lids(cairo_t* cr, double amount, double droop) {
         cairo_pattern_destroy(shade);
         if (amount > 0.05) {
             // The lash line along the lid's edge.
-            double lash = std::fmin(edge, eye_y + r - 1.8);
+            double lash = std::fmin(edge, eye_y + r - 2.2);
             cairo_move_to(cr, x - r - 1, lash + tilt);
             cairo_curve_to(cr, x - r / 2, lash + tilt / 2 + sag, x + r / 2,
                            lash - tilt / 2 + sag, x + r + 1, lash - tilt);
             set_colour(cr, ink);
-            cairo_set_line_width(cr, 1.8);
+            cairo_set_line_width(cr, 3.0);
             cairo_stroke(cr);
         }
         cairo_restore(cr);
-        cairo_arc(cr, x, eye_y, eye_r, 0, 2 * M_PI);
-        set_colour(cr, ink);
-        cairo_set_line_width(cr, 1.2);
-        cairo_stroke(cr);
     }
 }
 
@@ -239,7 +267,7 @@ void draw_hint(cairo_t* cr, double r, double width, double sparkle) {
     if (r > 0) {
         cairo_arc(cr, 17.5, 17.5, r, 0, 2 * M_PI);
         set_colour(cr, rgb(150, 80, 0));
-        cairo_set_line_width(cr, width + 1.6);
+        cairo_set_line_width(cr, width + 2.4);
         cairo_stroke_preserve(cr);
         set_colour(cr, rgb(255, 214, 64));
         cairo_set_line_width(cr, width);
@@ -255,23 +283,26 @@ void draw_sad(cairo_t* cr, int step) {
     // Brows raised at the inner ends.
     cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
     set_colour(cr, ink);
-    cairo_set_line_width(cr, 2.0);
-    cairo_move_to(cr, 7.5, 10);
-    cairo_line_to(cr, 15, 7);
-    cairo_move_to(cr, 27.5, 10);
-    cairo_line_to(cr, 20, 7);
+    cairo_set_line_width(cr, 3.0);
+    cairo_move_to(cr, 6.5, 8.5);
+    cairo_line_to(cr, 14.5, 5.5);
+    cairo_move_to(cr, 28.5, 8.5);
+    cairo_line_to(cr, 20.5, 5.5);
     cairo_stroke(cr);
-    // A downturned open mouth that covers the smile.
+    // A downturned open mouth over the smile, which it hides entirely.
     cairo_new_path(cr);
-    cairo_move_to(cr, mouth_x - 7.2, 29.5);
-    cairo_curve_to(cr, mouth_x - 7.2, 18.0, mouth_x + 7.2, 18.0, mouth_x + 7.2, 29.5);
-    cairo_curve_to(cr, mouth_x + 4, 27.5, mouth_x - 4, 27.5, mouth_x - 7.2, 29.5);
+    cairo_move_to(cr, mouth_x - mouth_r - 0.6, mouth_y);
+    cairo_line_to(cr, mouth_x + mouth_r + 0.6, mouth_y);
+    cairo_arc(cr, mouth_x, mouth_y, mouth_r + 0.6, 0, M_PI);
     cairo_close_path(cr);
     set_colour(cr, rgb(80, 20, 36));
-    cairo_fill_preserve(cr);
-    set_colour(cr, ink);
-    cairo_set_line_width(cr, 1.2);
-    cairo_stroke(cr);
+    cairo_fill(cr);
+    cairo_move_to(cr, mouth_x - 8, 29.5);
+    cairo_curve_to(cr, mouth_x - 8, 16.0, mouth_x + 8, 16.0, mouth_x + 8, 29.5);
+    cairo_curve_to(cr, mouth_x + 4, 27.0, mouth_x - 4, 27.0, mouth_x - 8, 29.5);
+    cairo_close_path(cr);
+    set_colour(cr, rgb(80, 20, 36));
+    cairo_fill(cr);
     if (step >= 1) draw_lids(cr, 0.35, 1.5);
     if (step >= 2) {
         // A tear that wells up and then runs down the cheek.
@@ -290,29 +321,24 @@ void draw_sad(cairo_t* cr, int step) {
     }
 }
 
-// The main finish: catchlights in the eyes and a gloss streak, kept inside every
-// kind's silhouette so it never shows beside a face.
+// The main finish: a gloss streak, kept inside every kind's silhouette and clear of
+// its outline. (Catchlights in the eyes would be too small to survive the display.)
 void draw_finish(cairo_t* cr) {
-    for (double x : eye_x) {
-        cairo_arc(cr, x - 0.6, eye_y - 0.2, 0.95, 0, 2 * M_PI);
-        set_colour(cr, rgb(226, 230, 238));
-        cairo_fill(cr);
-    }
     cairo_save(cr);
     for (int k = 0; k < kinds; ++k) {
         // Each silhouette shrunk a little about the centre, so no edge pixel is touched.
         cairo_save(cr);
         cairo_translate(cr, 17.5, 17.5);
-        cairo_scale(cr, 0.86, 0.86);
+        cairo_scale(cr, 0.72, 0.72);
         cairo_translate(cr, -17.5, -17.5);
         shape_path(cr, k);
         cairo_restore(cr);
         cairo_clip(cr);
     }
     cairo_save(cr);
-    cairo_translate(cr, 12.5, 6.8);
+    cairo_translate(cr, 13.0, 8.0);
     cairo_rotate(cr, -0.45);
-    cairo_scale(cr, 4.2, 1.5);
+    cairo_scale(cr, 4.6, 1.9);
     cairo_arc(cr, 0, 0, 1, 0, 2 * M_PI);
     cairo_restore(cr);
     set_colour(cr, rgb(234, 232, 228));
@@ -333,7 +359,7 @@ void paint_face(cairo_t* cr, int kind, double x, double y, double scale) {
     cairo_save(cr);
     cairo_translate(cr, x, y);
     cairo_scale(cr, scale, scale);
-    draw_face(cr, kind % kinds);
+    draw_face(cr, kind % kinds, false);
     draw_finish(cr);
     cairo_restore(cr);
 }
@@ -343,10 +369,8 @@ bool make_faces(const std::string& root) {
     bool ok = true;
     for (int k = 0; k < kinds; ++k) {
         Picture pic(face_size, face_size);
-        draw_face(pic.cr(), k);
-        ok = save_keyed(pic, dir + "face" + std::to_string(k) + ".bmp", nullptr, 0, 0,
-                        rgb(0, 0, 0)) &&
-             ok;
+        draw_face(pic.cr(), k, true);
+        ok = save_hard_on(pic, dir + "face" + std::to_string(k) + ".bmp", board_tile) && ok;
     }
     {
         Picture pic(face_size, face_size);
@@ -364,8 +388,8 @@ bool make_faces(const std::string& root) {
              ok;
     }
     // Hint: a ring grows out to the cell's edge, sparkles flash, then it clears.
-    const double ring[6][3] = {{8, 2, 0},    {11, 2.5, 0},  {14, 2.5, 3},
-                               {16.2, 2.5, 4.5}, {0, 0, 5.5}, {0, 0, 0}};
+    const double ring[6][3] = {{8, 3, 0},    {11, 3, 0},  {14, 3, 3.5},
+                               {15.5, 3, 4.5}, {0, 0, 5.5}, {0, 0, 0}};
     for (int i = 0; i < 6; ++i) {
         Picture pic(face_size, face_size);
         draw_hint(pic.cr(), ring[i][0], ring[i][1], ring[i][2]);

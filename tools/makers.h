@@ -2,9 +2,16 @@
 // under the run directory given as `root` (ending in '/'). Single-threaded.
 #pragma once
 
+#include "art.h"
+
 #include <cairo.h>
 
 #include <string>
+
+// The one flat colour under every face on the board; faces carry it in their corners.
+// Light enough for the game's black rising points: relative luminance about 0.72, so
+// black on it has a contrast of about 15:1.
+const Rgb board_tile = {226 / 255.0, 220 / 255.0, 240 / 255.0};
 
 bool make_sounds(const std::string& root);
 bool make_faces(const std::string& root);

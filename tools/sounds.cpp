@@ -55,22 +55,35 @@ bool write_wav(const Clip& clip, const std::string& path) {
     return std::fclose(f) == 0;
 }
 
-// A bell-like note: a sine with a touch of its octave, a 4 ms attack and an exponential fade.
-double bell(double t, double freq, double decay) {
-    if (t < 0) return 0;
-    double attack = std::fmin(1.0, t / 0.004);
+// The rise and fall of a note that lasts `length` seconds: raised-cosine ramps of
+// `attack` and `release` seconds at its ends, so that it neither starts nor stops with a
+// jump (each would be a click, a broadband line on a spectrogram). Zero outside the note.
+double ramps(double t, double length, double attack, double release) {
+    if (t <= 0 || t >= length) return 0;
+    double e = 1;
+    if (t < attack) e *= 0.5 - 0.5 * std::cos(M_PI * t / attack);
+    if (length - t < release) e *= 0.5 - 0.5 * std::cos(M_PI * (length - t) / release);
+    return e;
+}
+
+const double note_attack = 0.005, note_release = 0.008;
+
+// A bell-like note of `length` seconds: a sine with a touch of its octave and twelfth,
+// an exponential fade, short ramps at both ends.
+double bell(double t, double freq, double decay, double length) {
+    if (t <= 0 || t >= length) return 0;
     double tone = std::sin(2 * M_PI * freq * t) + 0.25 * std::sin(2 * M_PI * 2 * freq * t) +
                   0.08 * std::sin(2 * M_PI * 3 * freq * t);
-    return attack * std::exp(-t * decay) * tone / 1.33;
+    return ramps(t, length, note_attack, note_release) * std::exp(-t * decay) * tone / 1.33;
 }
 
-// Ramps the last few milliseconds to zero so no clip ends with a click.
-double tail(double t, double length) {
-    return std::fmin(1.0, (length - t) / 0.02);
-}
+// The last few milliseconds of every clip are silent, so the mixer's jump back to
+// silence is a step of zero.
+const double clip_silence = 0.004;
 
 Clip round_start() {
-    // A rising major arpeggio, each note panned a little further right.
+    // A rising major arpeggio, each note panned a little further right; every note rings
+    // until just before the clip ends.
     Clip c{44100, 2, {}, {}};
     const double length = 0.8;
     const double notes[4] = {1046.5, 1318.5, 1568.0, 2093.0};
@@ -78,13 +91,14 @@ Clip round_start() {
     for (int i = 0; i < frames; ++i) {
         double t = double(i) / c.rate, l = 0, r = 0;
         for (int n = 0; n < 4; ++n) {
-            double v = 0.3 * bell(t - 0.085 * n, notes[n], 6.5);
+            const double start = 0.085 * n;
+            double v = bell(t - start, notes[n], 6.5, length - clip_silence - start);
             double pan = 0.2 + 0.2 * n;
-            l += v * (1 - pan) * 1.4;
-            r += v * pan * 1.4;
+            l += v * (1 - pan);
+            r += v * pan;
         }
-        c.left.push_back(l * tail(t, length));
-        c.right.push_back(r * tail(t, length));
+        c.left.push_back(l);
+        c.right.push_back(r);
     }
     return c;
 }
@@ -92,12 +106,13 @@ Clip round_start() {
 Clip good_choice() {
     // Two clear notes a fifth apart.
     Clip c{22050, 1, {}, {}};
-    const double length = 0.4;
+    const double length = 0.4, second = 0.07;
     int frames = int(length * c.rate);
     for (int i = 0; i < frames; ++i) {
         double t = double(i) / c.rate;
-        double v = 0.4 * bell(t, 1318.5, 11) + 0.4 * bell(t - 0.07, 1975.5, 9);
-        c.left.push_back(v * tail(t, length));
+        double v = bell(t, 1318.5, 11, length - clip_silence) +
+                   bell(t - second, 1975.5, 9, length - clip_silence - second);
+        c.left.push_back(v);
     }
     return c;
 }
@@ -110,20 +125,57 @@ Clip bad_choice() {
     double phase = 0;
     for (int i = 0; i < frames; ++i) {
         double t = double(i) / c.rate;
-        double freq = 220.0 - 80.0 * (t / length);
+        double freq = 330.0 - 120.0 * (t / length);
+        double env = ramps(t, length - clip_silence, 0.03, 0.03) * std::exp(-t * 5.0);
+        // Overtones, so small speakers that hardly move at these pitches still carry it.
+        c.left.push_back(env * (std::sin(phase) + 0.35 * std::sin(2 * phase) +
+                                0.15 * std::sin(3 * phase)));
         phase += 2 * M_PI * freq / c.rate;
-        double env = std::fmin(1.0, t / 0.03) * std::exp(-t * 5.0);
-        double v = 0.4 * env * (std::sin(phase) + 0.2 * std::sin(2 * phase));
-        c.left.push_back(v * tail(t, length));
     }
     return c;
+}
+
+// Loudness as the ear takes a short clip: the strongest 50 ms of it, as RMS.
+double loudness(const Clip& c) {
+    const size_t window = size_t(c.rate / 20);
+    double best = 0, sum = 0;
+    std::vector<double> power(c.left.size());
+    for (size_t i = 0; i < c.left.size(); ++i) {
+        power[i] = c.left[i] * c.left[i];
+        if (c.channels == 2) power[i] = (power[i] + c.right[i] * c.right[i]) / 2;
+    }
+    for (size_t i = 0; i < power.size(); ++i) {
+        sum += power[i];
+        if (i >= window) sum -= power[i - window];
+        best = std::fmax(best, sum / double(window));
+    }
+    return std::sqrt(best);
+}
+
+double peak(const Clip& c) {
+    double p = 0;
+    for (double v : c.left) p = std::fmax(p, std::fabs(v));
+    for (double v : c.right) p = std::fmax(p, std::fabs(v));
+    return p;
+}
+
+void scale(Clip& c, double gain) {
+    for (double& v : c.left) v *= gain;
+    for (double& v : c.right) v *= gain;
 }
 
 }  // namespace
 
 bool make_sounds(const std::string& root) {
-    bool ok = write_wav(round_start(), root + "sounds/sound_roundstart.wav");
-    ok = write_wav(bad_choice(), root + "sounds/sound_badchoice.wav") && ok;
-    ok = write_wav(good_choice(), root + "sounds/sound_goodchoice.wav") && ok;
+    Clip round = round_start(), bad = bad_choice(), good = good_choice();
+    // All three at one loudness, the highest at which none peaks above -1 dBFS (with a
+    // little room for the rounding to 16 bits).
+    const double ceiling = std::pow(10.0, -1.0 / 20) * 0.995;
+    double level = 1e9;
+    for (const Clip* c : {&round, &bad, &good}) level = std::fmin(level, ceiling * loudness(*c) / peak(*c));
+    for (Clip* c : {&round, &bad, &good}) scale(*c, level / loudness(*c));
+    bool ok = write_wav(round, root + "sounds/sound_roundstart.wav");
+    ok = write_wav(bad, root + "sounds/sound_badchoice.wav") && ok;
+    ok = write_wav(good, root + "sounds/sound_goodchoice.wav") && ok;
     return ok;
 }

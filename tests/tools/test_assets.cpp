@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -30,8 +31,70 @@ struct Image {
     std::vector<Rgb8> px;
     bool loaded() const { return w > 0; }
     const Rgb8& at(int x, int y) const { return px[size_t(y) * w + x]; }
+    Rgb8& at(int x, int y) { return px[size_t(y) * w + x]; }
     bool opaque(int x, int y) const { return !at(x, y).white(); }
+    // Draws `over` with its top-left corner at (x, y), its white pixels skipped.
+    void draw(const Image& over, int x, int y) {
+        for (int j = 0; j < over.h; ++j)
+            for (int i = 0; i < over.w; ++i)
+                if (over.opaque(i, j) && x + i >= 0 && x + i < w && y + j >= 0 && y + j < h)
+                    at(x + i, y + j) = over.at(i, j);
+    }
 };
+
+// ---- the display ---------------------------------------------------------------------
+// A flip shows canvas pixel (2x, (y * 141994) >> 16) at display pixel (x, y), in 16 bits.
+
+const int display_w = 320, display_h = 240, canvas_w = 640, canvas_h = 520;
+
+int shown_row(int display_y) { return (display_y * ((canvas_h << 16) / display_h)) >> 16; }
+
+bool row_is_shown(int canvas_y) {
+    for (int y = 0; y < display_h; ++y)
+        if (shown_row(y) == canvas_y) return true;
+    return false;
+}
+
+// A colour as the 5-6-5 display holds it, widened back to 8 bits a channel.
+Rgb8 on_display(const Rgb8& c) {
+    const int r = c.r >> 3, g = c.g >> 2, b = c.b >> 3;
+    return {(r << 3) | (r >> 2), (g << 2) | (g >> 4), (b << 3) | (b >> 2)};
+}
+
+double linear(int channel) {
+    const double v = channel / 255.0;
+    return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+}
+
+// Relative luminance, as contrast ratios are reckoned.
+double luminance(const Rgb8& c) {
+    return 0.2126 * linear(c.r) + 0.7152 * linear(c.g) + 0.0722 * linear(c.b);
+}
+
+double contrast(const Rgb8& a, const Rgb8& b) {
+    double la = luminance(a), lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+// Where a canvas rectangle (x, y, w, h) breaks the stretch: a pixel that the display
+// drops but that differs from every kept pixel it could repeat (the even column to its
+// left; the nearest shown row above or below). Returns where, or "" if nowhere.
+std::string dropped_pixel_differing(const Image& canvas, int x0, int y0, int w, int h,
+                                    bool columns = true) {
+    for (int y = y0; y < y0 + h; ++y) {
+        int above = y, below = y;
+        while (above >= 0 && !row_is_shown(above)) --above;
+        while (below < canvas_h && !row_is_shown(below)) ++below;
+        for (int x = x0; x < x0 + w; ++x) {
+            bool same = !columns || x % 2 == 0 || canvas.at(x, y) == canvas.at(x - 1, y);
+            if (same && above != y)
+                same = (above >= 0 && canvas.at(x, y) == canvas.at(x, above)) ||
+                       (below < canvas_h && canvas.at(x, y) == canvas.at(x, below));
+            if (!same) return std::to_string(x) + "," + std::to_string(y);
+        }
+    }
+    return "";
+}
 
 Image load(const std::string& path) {
     Image img;
@@ -123,6 +186,15 @@ int mask_difference(const Image& a, const Image& b) {
     return n;
 }
 
+// Pixels that belong to the face in one picture and to its tile in the other (a face's
+// tile is the colour of its corner).
+int shape_difference(const Image& a, const Image& b) {
+    int n = 0;
+    for (int y = 0; y < a.h; ++y)
+        for (int x = 0; x < a.w; ++x) n += (a.at(x, y) == a.at(0, 0)) != (b.at(x, y) == b.at(0, 0));
+    return n;
+}
+
 TEST(Pictures, BackgroundsFillTheCanvasAndIconLoads) {
     for (const char* path : backgrounds) {
         Image img = load(path);
@@ -133,6 +205,74 @@ TEST(Pictures, BackgroundsFillTheCanvasAndIconLoads) {
     Image icon = load("graphics/icon.bmp");
     ASSERT_TRUE(icon.loaded());
     EXPECT_LE(icon.w, 64);
+}
+
+// ---- what the display shows -------------------------------------------------------
+
+struct Placed {
+    std::string picture;
+    const char* background;
+    int x, y;
+    bool centred;  // (x, y) is the centre, as the game centres the loader and banner
+    // Drawn at two places an odd number of columns apart, so each shows its own columns
+    // and no column repeats another.
+    bool two_places = false;
+};
+
+std::vector<Placed> pictures_at_fixed_places() {
+    std::vector<Placed> all = {
+        {"graphics/game_progress_bar.bmp", "game", 192, 453, false},
+        {"graphics/game_progress_bar_empty.bmp", "game", 192, 453, false},
+        {"graphics/game_dropcover.bmp", "game", 203, 0, false},
+        {"graphics/loaded_bar.bmp", "intro", 260, 380, true},
+        {"graphics/buttons/playchoice_select.bmp", "playchoice", 69, 271, false, true},
+        {"graphics/buttons/playchoice_select.bmp", "playchoice", 330, 271, false, true},
+        {"graphics/buttons/playchoice_moves_select_off.bmp", "playchoice", 69, 271, false, true},
+        {"graphics/buttons/playchoice_time_select_off.bmp", "playchoice", 330, 271, false, true},
+    };
+    for (int i = 0, n = series_length("graphics/load_bar_%d.bmp"); i < n; ++i)
+        all.push_back({numbered("graphics/load_bar_%d.bmp", i), "intro", 260, 380, true});
+    for (int i = 0, n = series_length("graphics/game_round_%d.bmp"); i < n; ++i)
+        all.push_back({numbered("graphics/game_round_%d.bmp", i), "game", 398, 242, true});
+    for (const Button_Place& b : buttons) {
+        const std::string name = b.name;
+        const char* screen = name.rfind("game_", 0) == 0       ? "game"
+                             : name.rfind("gameover", 0) == 0   ? "gameover"
+                             : name.rfind("playchoice", 0) == 0 ? "playchoice"
+                                                                : "instructions";
+        for (const char* look : {"_off.bmp", "_over.bmp"})
+            all.push_back({"graphics/buttons/" + name + look, screen, b.x, b.y, false});
+    }
+    return all;
+}
+
+// Every background, and every picture the game draws at one place drawn there over its
+// background, loses nothing to the stretch: what the display drops repeats what it keeps.
+TEST(Display, ShowsExactlyWhatWasDrawnAtFixedPlaces) {
+    for (const char* path : backgrounds) {
+        Image img = load(path);
+        ASSERT_TRUE(img.loaded()) << path;
+        EXPECT_EQ(dropped_pixel_differing(img, 0, 0, canvas_w, canvas_h), "") << path;
+    }
+    for (const Placed& p : pictures_at_fixed_places()) {
+        SCOPED_TRACE(p.picture);
+        Image canvas = load(std::string("graphics/backround_") + p.background + ".bmp");
+        Image pic = load(p.picture);
+        ASSERT_TRUE(canvas.loaded() && pic.loaded());
+        const int x = p.centred ? p.x - pic.w / 2 : p.x, y = p.centred ? p.y - pic.h / 2 : p.y;
+        canvas.draw(pic, x, y);
+        EXPECT_EQ(dropped_pixel_differing(canvas, x, y, pic.w, pic.h, !p.two_places), "");
+    }
+}
+
+// A fault the check above must catch: a one-row line on a dropped row.
+TEST(Display, CheckSeesAThinLineOnADroppedRow) {
+    Image canvas = load("graphics/backround_game.bmp");
+    ASSERT_TRUE(canvas.loaded());
+    int dropped = 1;
+    while (row_is_shown(dropped)) ++dropped;
+    for (int x = 0; x < canvas_w; ++x) canvas.at(x, dropped) = {1, 2, 3};
+    EXPECT_NE(dropped_pixel_differing(canvas, 0, 0, canvas_w, canvas_h), "");
 }
 
 TEST(Pictures, ButtonsFitTheirPlacesAndOverCoversOff) {
@@ -297,6 +437,139 @@ TEST(Pictures, GameBackgroundAroundEveryCellIsNeverBlackOnTheDisplay) {
     }
 }
 
+// ---- the board ---------------------------------------------------------------------
+
+const int board_x = 205, board_y = 60, cell_dx = 50, cell_dy = 47, face_size = 35;
+
+// The still face of a kind as the game draws it: the main template stamped over it.
+Image still_face(int kind) {
+    Image face = load(numbered("graphics/faces/face%d.bmp", kind));
+    Image finish = load("graphics/faces/main_template.bmp");
+    if (face.loaded() && finish.loaded()) face.draw(finish, 0, 0);
+    return face;
+}
+
+// The rising points are black: on the tiles, between them, and wherever the ink of a
+// "+30" falls as it rises from any cell (size 32, from the cell's corner up by 5 px a step
+// to 30 px above it), black reads on the board at 6:1 or better.
+TEST(Board, BlackPointsReadWhereverTheyRise) {
+    Image game = load("graphics/backround_game.bmp");
+    ASSERT_TRUE(game.loaded());
+    const Rgb8 black = {0, 0, 0};
+    auto readable = [&](int x, int y) { return contrast(on_display(game.at(x, y)), black) >= 6.0; };
+    for (int y = board_y - 4; y < board_y + cell_dy * 7 + face_size + 4; ++y)
+        for (int x = board_x - 4; x < board_x + cell_dx * 7 + face_size + 4; ++x)
+            ASSERT_TRUE(readable(x, y)) << x << "," << y;
+
+    ASSERT_EQ(TTF_Init(), 0);
+    TTF_Font* font = TTF_OpenFont("graphics/fonts/arialbd.ttf", 32);
+    ASSERT_NE(font, nullptr);
+    SDL_Surface* text = TTF_RenderText_Solid(font, "+30", SDL_Color{0, 0, 0, 0});
+    ASSERT_NE(text, nullptr);
+    ASSERT_EQ(text->format->BytesPerPixel, 1);
+    for (int col = 0; col < 8; ++col)
+        for (int row = 0; row < 8; ++row)
+            for (int rise = 0; rise <= 30; rise += 5) {
+                const int left = board_x + cell_dx * col, top = board_y + cell_dy * row - rise;
+                for (int y = 0; y < text->h; ++y)
+                    for (int x = 0; x < text->w; ++x) {
+                        const Uint8 ink = static_cast<const Uint8*>(text->pixels)[y * text->pitch + x];
+                        if (ink != 0 && left + x < canvas_w) {
+                            ASSERT_TRUE(readable(left + x, top + y))
+                                << "cell " << col << "," << row << " risen " << rise;
+                        }
+                    }
+            }
+    SDL_FreeSurface(text);
+    TTF_CloseFont(font);
+    TTF_Quit();
+}
+
+// Faces are opaque squares carrying the tile colour in their corners, so that their
+// animation frames (composed on black) show no square: under every face the board is
+// that one colour, and the selector's pulse stands out from it.
+TEST(Board, FacesCarryTheTileTheyStandOn) {
+    Image game = load("graphics/backround_game.bmp");
+    ASSERT_TRUE(game.loaded());
+    const Rgb8 tile = game.at(board_x, board_y);
+    for (int kind = 0, n = series_length("graphics/faces/face%d.bmp"); kind < n; ++kind) {
+        Image face = load(numbered("graphics/faces/face%d.bmp", kind));
+        ASSERT_TRUE(face.loaded());
+        for (int y : {0, face_size - 1})
+            for (int x : {0, face_size - 1}) EXPECT_EQ(face.at(x, y), tile) << kind;
+    }
+    for (int col = 0; col < 8; ++col)
+        for (int row = 0; row < 8; ++row)
+            for (int y = 0; y < face_size; ++y)
+                for (int x = 0; x < face_size; ++x)
+                    ASSERT_EQ(game.at(board_x + cell_dx * col + x, board_y + cell_dy * row + y),
+                              tile)
+                        << "cell " << col << "," << row;
+    // At the height of its pulse (alpha 204 of 255) the selector stands out plainly.
+    Image selector = load("graphics/game_selector.bmp");
+    ASSERT_TRUE(selector.loaded());
+    const Rgb8 ring = selector.at(2, 23);
+    const Rgb8 pulsed = {(ring.r * 204 + tile.r * 51) / 255, (ring.g * 204 + tile.g * 51) / 255,
+                         (ring.b * 204 + tile.b * 51) / 255};
+    EXPECT_GE(contrast(on_display(pulsed), on_display(tile)), 3.0);
+}
+
+// A face is shown at every row of the board, each row keeping its own canvas rows (and
+// only the odd columns of a face): at every row the display still shows both eyes with
+// their pupils, the mouth, and the outline all around.
+TEST(Board, EveryFeatureOfEveryFaceSurvivesEveryRow) {
+    Image game = load("graphics/backround_game.bmp");
+    ASSERT_TRUE(game.loaded());
+    const Rgb8 tile = on_display(game.at(board_x, board_y));
+    auto dark = [](const Rgb8& c) { return luminance(c) <= 0.05; };
+    auto light = [&](const Rgb8& c) { return c.r >= 200 && c.g >= 200 && c.b >= 200 && !(c == tile); };
+    for (int kind = 0, n = series_length("graphics/faces/face%d.bmp"); kind < n; ++kind) {
+        const Image face = still_face(kind);
+        ASSERT_TRUE(face.loaded());
+        for (int row = 0; row < 8; ++row) {
+            SCOPED_TRACE("kind " + std::to_string(kind) + " on row " + std::to_string(row));
+            // The face as the display shows it: (fx, fy) face pixels, shown in order.
+            const int top = board_y + cell_dy * row;
+            std::vector<int> fy, fx;
+            for (int y = 0; y < display_h; ++y)
+                if (shown_row(y) >= top && shown_row(y) < top + face_size)
+                    fy.push_back(shown_row(y) - top);
+            for (int x = 0; x < display_w; ++x)
+                if (2 * x >= board_x && 2 * x < board_x + face_size) fx.push_back(2 * x - board_x);
+            auto shown = [&](size_t i, size_t j) { return on_display(face.at(fx[i], fy[j])); };
+            auto any_in = [&](int x0, int x1, int y0, int y1, auto is) {
+                for (size_t j = 0; j < fy.size(); ++j)
+                    for (size_t i = 0; i < fx.size(); ++i)
+                        if (fx[i] >= x0 && fx[i] <= x1 && fy[j] >= y0 && fy[j] <= y1 &&
+                            is(shown(i, j)))
+                            return true;
+                return false;
+            };
+            EXPECT_TRUE(any_in(5, 17, 11, 20, light)) << "left eye";
+            EXPECT_TRUE(any_in(18, 30, 11, 20, light)) << "right eye";
+            EXPECT_TRUE(any_in(9, 15, 13, 18, dark)) << "left pupil";
+            EXPECT_TRUE(any_in(21, 27, 13, 18, dark)) << "right pupil";
+            EXPECT_TRUE(any_in(12, 23, 21, 24, dark)) << "mouth";
+            // The outline: along every shown row and column, the outermost pixels of the
+            // face are dark.
+            for (int pass = 0; pass < 2; ++pass) {
+                const size_t lines = pass == 0 ? fy.size() : fx.size();
+                const size_t along = pass == 0 ? fx.size() : fy.size();
+                for (size_t a = 0; a < lines; ++a) {
+                    auto at = [&](size_t b) { return pass == 0 ? shown(b, a) : shown(a, b); };
+                    size_t first = 0, last = along;
+                    while (first < along && at(first) == tile) ++first;
+                    while (last > first && at(last - 1) == tile) --last;
+                    if (first == along) continue;
+                    EXPECT_TRUE(dark(at(first)) && dark(at(last - 1)))
+                        << (pass == 0 ? "face row " : "face column ")
+                        << (pass == 0 ? fy[a] : fx[a]);
+                }
+            }
+        }
+    }
+}
+
 TEST(Pictures, KeyedPicturesHaveCleanEdges) {
     for (const std::string& path : keyed_pictures()) {
         Image img = load(path);
@@ -307,7 +580,8 @@ TEST(Pictures, KeyedPicturesHaveCleanEdges) {
             near += p.near_white();
         }
         EXPECT_EQ(near, 0) << path << " has almost-white pixels that would show as a fringe";
-        if (path != "graphics/game_dropcover.bmp") {
+        // The cover and the faces are opaque: a face carries its tile.
+        if (path != "graphics/game_dropcover.bmp" && path.find("faces/face") == std::string::npos) {
             EXPECT_GT(white, 0) << path;
         }
     }
@@ -325,7 +599,7 @@ TEST(Faces, TenKindsOfDistinctShapeWithFourFramesEach) {
     // Told apart by outline alone, for players who cannot tell the colours apart.
     for (int a = 0; a < kinds; ++a)
         for (int b = a + 1; b < kinds; ++b)
-            EXPECT_GE(mask_difference(faces[a], faces[b]), 30) << a << " vs " << b;
+            EXPECT_GE(shape_difference(faces[a], faces[b]), 30) << a << " vs " << b;
 
     for (const char* set : {"blink", "hint", "sad"}) {
         std::string pattern = std::string("graphics/faces/") + set + "_template%d.bmp";
@@ -349,12 +623,12 @@ TEST(Faces, TenKindsOfDistinctShapeWithFourFramesEach) {
     int covered = 0;
     for (const Rgb8& p : finish.px) covered += !p.white();
     EXPECT_LT(covered, 35 * 35 / 10);
-    // The finish never shows beside a face.
+    // The finish never shows beside a face, on its tile.
     for (const Image& f : faces)
         for (int y = 0; y < 35; ++y)
             for (int x = 0; x < 35; ++x)
                 if (finish.opaque(x, y)) {
-                    ASSERT_TRUE(f.opaque(x, y)) << x << "," << y;
+                    ASSERT_FALSE(f.at(x, y) == f.at(0, 0)) << x << "," << y;
                 }
 }
 
@@ -384,6 +658,110 @@ TEST(Sounds, ClipsAreShortAndOneNeedsConverting) {
         SDL_FreeWAV(data);
     }
     EXPECT_TRUE(some_other_format);
+}
+
+// ---- clean sound -------------------------------------------------------------------
+
+const char* const clips[] = {"sounds/sound_roundstart.wav", "sounds/sound_badchoice.wav",
+                             "sounds/sound_goodchoice.wav"};
+
+struct Samples {
+    int rate = 0;
+    std::vector<std::vector<double>> channels;  // -1..1
+};
+
+Samples load_clip(const char* path) {
+    Samples out;
+    SDL_AudioSpec spec;
+    Uint8* data = nullptr;
+    Uint32 length = 0;
+    if (!SDL_LoadWAV(path, &spec, &data, &length)) return out;
+    if (spec.format == AUDIO_S16LSB) {
+        out.rate = spec.freq;
+        out.channels.resize(spec.channels);
+        for (Uint32 i = 0; i + 1 < length; i += 2) {
+            const int v = Sint16(data[i] | (data[i + 1] << 8));
+            out.channels[(i / 2) % spec.channels].push_back(v / 32768.0);
+        }
+    }
+    SDL_FreeWAV(data);
+    return out;
+}
+
+// The strongest 50 ms, as RMS.
+double loudness(const Samples& clip) {
+    const size_t window = size_t(clip.rate / 20), n = clip.channels[0].size();
+    double best = 0, sum = 0;
+    for (size_t i = 0; i < n; ++i) {
+        for (const auto& c : clip.channels) sum += c[i] * c[i] / clip.channels.size();
+        if (i >= window)
+            for (const auto& c : clip.channels)
+                sum -= c[i - window] * c[i - window] / clip.channels.size();
+        best = std::max(best, sum / double(window));
+    }
+    return std::sqrt(best);
+}
+
+// The largest sample of what a channel holds in the top quarter of its band, where no
+// note of these clips reaches: there only a jump leaves anything (a click is broadband).
+// Silence is played before and after a clip, so its edges are looked at as well.
+double top_band_peak(const std::vector<double>& samples) {
+    const int taps = 127, mid = taps / 2;
+    const double cut = 0.375;  // of the sampling rate: three quarters of the way to its half
+    std::vector<double> h(taps);
+    for (int k = 0; k < taps; ++k) {
+        const double n = k - mid;
+        const double low = n == 0 ? 2 * cut : std::sin(2 * M_PI * cut * n) / (M_PI * n);
+        const double window = 0.42 - 0.5 * std::cos(2 * M_PI * k / (taps - 1)) +
+                              0.08 * std::cos(4 * M_PI * k / (taps - 1));
+        h[k] = ((n == 0 ? 1.0 : 0.0) - low) * window;  // the high pass: all minus low
+    }
+    std::vector<double> padded(taps, 0.0);
+    padded.insert(padded.end(), samples.begin(), samples.end());
+    padded.insert(padded.end(), taps, 0.0);
+    double peak = 0;
+    for (size_t i = 0; i + taps <= padded.size(); ++i) {
+        double v = 0;
+        for (int k = 0; k < taps; ++k) v += h[k] * padded[i + k];
+        peak = std::max(peak, std::fabs(v));
+    }
+    return peak;
+}
+
+// Clicks would show as energy above every note; 60 dB below full scale is far under
+// any jump of a note boundary and far above the rounding to 16 bits.
+const double click_limit = 0.001;
+
+TEST(Sounds, NotesStartAndEndWithoutJumpsBelowFullScaleAtOneLoudness) {
+    std::vector<double> levels;
+    for (const char* path : clips) {
+        SCOPED_TRACE(path);
+        const Samples clip = load_clip(path);
+        ASSERT_GT(clip.rate, 0);
+        double peak = 0;
+        for (const auto& c : clip.channels) {
+            for (double v : c) peak = std::max(peak, std::fabs(v));
+            EXPECT_LT(top_band_peak(c), click_limit);
+        }
+        EXPECT_LE(20 * std::log10(peak), -1.0);
+        levels.push_back(loudness(clip));
+    }
+    const auto [quiet, loud] = std::minmax_element(levels.begin(), levels.end());
+    EXPECT_LE(20 * std::log10(*loud / *quiet), 2.0) << "loudness differs";
+}
+
+// The measure above sees a click: a tone that starts at full strength in mid-wave, and
+// one that starts softly but is cut off at its end.
+TEST(Sounds, ClickMeasureSeesAHardStartAndAHardEnd) {
+    const int rate = 22050;
+    std::vector<double> hard_start, hard_end;
+    for (int i = 0; i < rate / 10; ++i) {
+        const double t = double(i) / rate, tone = 0.5 * std::sin(2 * M_PI * 1318.5 * t + 1.0);
+        hard_start.push_back(tone);
+        hard_end.push_back(tone * std::min(1.0, t / 0.005));
+    }
+    EXPECT_GT(top_band_peak(hard_start), 5 * click_limit);
+    EXPECT_GT(top_band_peak(hard_end), 5 * click_limit);
 }
 
 TEST(Font, OpensAtTheGameSizes) {
