@@ -50,11 +50,13 @@ def no_line_swap(board):
     raise Failure("every swap on this board makes a line:\n" + S.board_text(board))
 
 
-def case_moves(run_dir):
+def case_moves(run_dir, allowed=None, **session):
+    """session: how to start the game, as Session takes it (default: ./vorlix in run_dir);
+    allowed: output lines that are not the game's, as check_quiet takes it."""
     assets = Assets(run_dir)
     reader = S.BoardReader(assets)
     loading = S.LoadingScreen(assets)
-    with Session(run_dir) as game:
+    with Session(run_dir, **session) as game:
         _, states = S.reach_instructions(game, assets, loading)
         log("   loading bar: %d different pictures seen" % states)
         if states < 2:
@@ -130,7 +132,7 @@ def case_moves(run_dir):
         game.park_pointer()
         S.wait_choice(game, assets, moves_chosen=True)
         game.quit_with_escape()
-        game.check_quiet()
+        game.check_quiet(allowed)
 
 
 def case_gameover(run_dir):
