@@ -25,10 +25,12 @@ if [ -f "$root/tests/sanitizer-suppressions/tsan.txt" ]; then
 fi
 
 # The broken-asset runs test start-up against damaged files, not the code's threads or
-# memory: they run once, in the release build above.
+# memory: they run once, in the release build above. So does the game through the
+# launcher, which tests the installed game on sdl12-compat, whose SDL 2 and X libraries
+# the sanitizers cannot see into.
 for kind in address thread; do
   echo "== sanitizer build: $kind"
   bash "$root/scripts/build.sh" "san-$kind" -DCMAKE_BUILD_TYPE=Debug -DVORLIX_SANITIZE="$kind" -DVORLIX_BENCH=OFF
-  (cd "$root/build/san-$kind" && ctest --output-on-failure -j"$jobs" -E 'e2e_broken_assets|install_layout')
+  (cd "$root/build/san-$kind" && ctest --output-on-failure -j"$jobs" -E 'e2e_broken_assets|install_layout|e2e_launcher')
 done
 echo "== all tests passed"
