@@ -28,13 +28,21 @@ xdotool mousemove --window "$window" 160 208 click 1     # mode choice (moves): 
 sleep 1
 xdotool mousemove --window "$window" 5 5
 sleep 5                                    # the deal lands
-threads() { for t in /proc/$game/task/*; do echo "$(cat "$t/comm")-$(basename "$t") $(awk '{print $14 + $15}' "$t/stat")"; done | sort; }
+# Per thread: processor ticks, and wake-ups (sleeps it came back from), which do not
+# depend on how busy the machine is.
+threads() {
+  for t in /proc/$game/task/*; do
+    echo "$(cat "$t/comm")-$(basename "$t") $(awk '{print $14 + $15}' "$t/stat")" \
+      "$(awk '/^voluntary_ctxt_switches/ {print $2}' "$t/status")"
+  done | sort
+}
 before=$(threads)
 sleep "$seconds"
 after=$(threads)
 hz=$(getconf CLK_TCK)
 join <(echo "$before") <(echo "$after") | awk -v hz="$hz" -v s="$seconds" '
-  { d = ($3 - $2) / hz; total += d; printf "%s: %.3f s per minute\n", $1, d * 60 / s }
+  { d = ($4 - $2) / hz; total += d
+    printf "%s: %.3f s per minute, %.0f wake-ups a second\n", $1, d * 60 / s, ($5 - $3) / s }
   END { printf "whole game: %.3f s per minute (%.2f s in %d s)\n", total * 60 / s, total, s }'
 xdotool key Escape
 wait "$game"
