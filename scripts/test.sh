@@ -26,8 +26,8 @@ fi
 
 # The broken-asset runs test start-up against damaged files, not the code's threads or
 # memory: they run once, in the release build above. So does the game through the
-# launcher, which tests the installed game on sdl12-compat, whose SDL 2 and X libraries
-# the sanitizers cannot see into.
+# launcher: on sdl12-compat the sanitizers also report SDL 2's and D-Bus's own leaks at
+# exit and a lock order inside SDL 2's start-up, none of them the game's.
 for kind in address thread; do
   echo "== sanitizer build: $kind"
   bash "$root/scripts/build.sh" "san-$kind" -DCMAKE_BUILD_TYPE=Debug -DVORLIX_SANITIZE="$kind" -DVORLIX_BENCH=OFF
