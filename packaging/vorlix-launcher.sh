@@ -1,6 +1,76 @@
 #!/bin/sh
 # Starts Vorlix from its data directory: the game reads every file relative to it.
+#
+# The game always asks for its handheld's 320x240 display. On a desktop with sdl12-compat
+# (SDL 1.2 on top of SDL 2) that display is shown enlarged by a whole factor with crisp
+# pixels: by default the largest that fits the screen (at most 4), or VORLIX_SCALE=N.
+# With classic SDL 1.2 the window stays 320x240.
 here=$(dirname "$(readlink -f "$0")")
 prefix=$(dirname "$here")
+# Debian's libsdl1.2-compat keeps its SDL 1.2 library here, beside classic SDL.
+compat_dir="@VORLIX_SDL12_COMPAT_DIR@"
+largest_default_scale=4
+largest_scale=8
+
+say() { echo "vorlix: $*" >&2; }
+
+scale=${VORLIX_SCALE-}
+case $scale in
+  '' | [1-$largest_scale]) ;;
+  *) say "VORLIX_SCALE must be a whole number from 1 to $largest_scale, not '$scale'"; exit 2 ;;
+esac
+
+compat=no
+[ -r "$compat_dir/libSDL-1.2.so.0" ] && compat=yes
+
+# With nothing to draw on, classic SDL falls back to drawing the game as coloured text in
+# the terminal. A driver chosen by hand, or a framebuffer console, is taken as meant.
+if [ -z "${SDL_VIDEODRIVER-}" ] && [ ! -e /dev/fb0 ] && [ -z "${DISPLAY-}" ] &&
+   { [ $compat = no ] || [ -z "${WAYLAND_DISPLAY-}" ]; }; then
+  say "no display found (no X or Wayland session, no framebuffer console); SDL_VIDEODRIVER chooses one"
+  exit 1
+fi
+
+# Width and height of the X screen, when a tool can tell.
+screen_size() {
+  [ -n "${DISPLAY-}" ] || return 0
+  if command -v xdpyinfo >/dev/null 2>&1; then
+    xdpyinfo 2>/dev/null | sed -n 's/^ *dimensions: *\([0-9]*\)x\([0-9]*\) pixels.*/\1 \2/p'
+  elif command -v xrandr >/dev/null 2>&1; then
+    xrandr --current 2>/dev/null | sed -n 's/.* current \([0-9]*\) x \([0-9]*\),.*/\1 \2/p'
+  fi
+}
+
+# The largest whole scale whose window fits the screen, leaving a tenth of its height to
+# panels and the title bar; 2 when the screen cannot be measured.
+fitting_scale() {
+  size=$(screen_size | head -n 1)
+  [ -n "$size" ] || { echo 2; return; }
+  set -- $size
+  s=$largest_default_scale
+  while [ $s -gt 1 ] && { [ $((320 * s)) -gt "$1" ] || [ $((2400 * s)) -gt $((9 * $2)) ]; }; do
+    s=$((s - 1))
+  done
+  echo $s
+}
+
+if [ $compat = yes ]; then
+  [ -n "$scale" ] || scale=$(fitting_scale)
+  LD_LIBRARY_PATH=$compat_dir${LD_LIBRARY_PATH:+:$LD_LIBRARY_PATH}
+  SDL12COMPAT_WINDOW_SCALING=$scale
+  SDL12COMPAT_SCALE_METHOD=${SDL12COMPAT_SCALE_METHOD:-nearest}
+  # The animator thread flips the display as well as the main thread, one at a time. Those
+  # flips are presented at once, by the thread that makes them, through SDL 2's software
+  # renderer on a plain X framebuffer: an OpenGL context would belong to one thread only,
+  # and a flip handed over to the main thread would wait for its next look at the events.
+  SDL12COMPAT_ALLOW_THREADED_DRAWS=1
+  SDL_RENDER_DRIVER=software
+  SDL_FRAMEBUFFER_ACCELERATION=0
+  export LD_LIBRARY_PATH SDL12COMPAT_WINDOW_SCALING SDL12COMPAT_SCALE_METHOD \
+         SDL12COMPAT_ALLOW_THREADED_DRAWS SDL_RENDER_DRIVER SDL_FRAMEBUFFER_ACCELERATION
+elif [ -n "$scale" ] && [ "$scale" != 1 ]; then
+  say "VORLIX_SCALE needs sdl12-compat (Debian package libsdl1.2-compat): playing at 320x240"
+fi
+
 cd "$prefix/share/games/vorlix" || exit 1
 exec "$prefix/lib/games/vorlix/vorlix" "$@"

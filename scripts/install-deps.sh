@@ -11,6 +11,10 @@ packages=(
   libgtest-dev libbenchmark-dev
   xvfb xdotool imagemagick
   valgrind time python3
+  # The desktop launcher: SDL 1.2 on SDL 2, and the screen size for its scale.
+  libsdl1.2-compat x11-utils
+  # Checks of the installed metainfo, desktop entry and man page.
+  appstream desktop-file-utils man-db
 )
 
 missing=()
@@ -22,6 +26,7 @@ if [ ${#missing[@]} -gt 0 ]; then
   sudo=""
   [ "$(id -u)" -eq 0 ] || sudo="sudo"
   export DEBIAN_FRONTEND=noninteractive
-  $sudo apt-get update
-  $sudo apt-get install -y --no-install-recommends "${missing[@]}"
+  # Other apt-get runs on the machine may hold the lock for a while.
+  $sudo apt-get -o DPkg::Lock::Timeout=600 update
+  $sudo apt-get -o DPkg::Lock::Timeout=600 install -y --no-install-recommends "${missing[@]}"
 fi

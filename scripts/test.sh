@@ -25,10 +25,12 @@ if [ -f "$root/tests/sanitizer-suppressions/tsan.txt" ]; then
 fi
 
 # The broken-asset runs test start-up against damaged files, not the code's threads or
-# memory: they run once, in the release build above.
+# memory: they run once, in the release build above. So does the game through the
+# launcher: on sdl12-compat the sanitizers also report SDL 2's and D-Bus's own leaks at
+# exit and a lock order inside SDL 2's start-up, none of them the game's.
 for kind in address thread; do
   echo "== sanitizer build: $kind"
   bash "$root/scripts/build.sh" "san-$kind" -DCMAKE_BUILD_TYPE=Debug -DVORLIX_SANITIZE="$kind" -DVORLIX_BENCH=OFF
-  (cd "$root/build/san-$kind" && ctest --output-on-failure -j"$jobs" -E 'e2e_broken_assets|install_layout')
+  (cd "$root/build/san-$kind" && ctest --output-on-failure -j"$jobs" -E 'e2e_broken_assets|install_layout|e2e_launcher')
 done
 echo "== all tests passed"

@@ -27,7 +27,9 @@ constexpr int event_poll_ms = 10;
 
 // SDL's own wait looks for input every 10 ms, waking the handheld a hundred times a
 // second for nothing. With an X display the wait sleeps on its connection instead and
-// wakes when input arrives; other drivers keep SDL's looks.
+// wakes when input arrives; other drivers keep SDL's looks, and so does an SDL that
+// does not hand out its X connection (sdl12-compat on Wayland, or with its window
+// manager access turned off).
 int wait_for_event(SDL_Event* event) {
     static Display* display = nullptr;
     static bool asked = false;
@@ -35,7 +37,8 @@ int wait_for_event(SDL_Event* event) {
         asked = true;
         SDL_SysWMinfo info;
         SDL_VERSION(&info.version);
-        if (SDL_GetWMInfo(&info) > 0 && info.subsystem == SDL_SYSWM_X11)
+        if (SDL_GetWMInfo(&info) > 0 && info.subsystem == SDL_SYSWM_X11 &&
+            info.info.x11.display != nullptr && ConnectionNumber(info.info.x11.display) >= 0)
             display = info.info.x11.display;
     }
     for (;;) {

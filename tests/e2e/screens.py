@@ -5,7 +5,7 @@ import time
 
 from vorlix_e2e import (BOARD_X, BOARD_Y, CELL_DX, CELL_DY, DISPLAY_W, FACE, Failure,
                         cell_centre, cell_corner, display_rect, everything, pack565, pixels_in,
-                        ratio_on, shrink, signature, stretch_source_row)
+                        ratio_on, shrink, signature, stretch_source_col, stretch_source_row)
 
 SIZE = 8
 
@@ -223,7 +223,8 @@ class BoardReader:
                 for face in self.faces:
                     values = []
                     for i in points:
-                        cx, cy = 2 * (i % DISPLAY_W), stretch_source_row(i // DISPLAY_W)
+                        cx = stretch_source_col(i % DISPLAY_W)
+                        cy = stretch_source_row(i // DISPLAY_W)
                         p = face.get(cx - x0, cy - y0)
                         if p == 0xFFFFFF:
                             p = bg.get(cx, cy)

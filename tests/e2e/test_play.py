@@ -50,15 +50,20 @@ def no_line_swap(board):
     raise Failure("every swap on this board makes a line:\n" + S.board_text(board))
 
 
-def case_moves(run_dir):
+def case_moves(run_dir, allowed=None, watch_loading=True, **session):
+    """session: how to start the game, as Session takes it (default: ./vorlix in run_dir);
+    allowed: output lines that are not the game's, as check_quiet takes it; without
+    watch_loading the loading bar is not followed (large windows are read back too
+    slowly to catch its steps on a busy machine)."""
     assets = Assets(run_dir)
     reader = S.BoardReader(assets)
-    loading = S.LoadingScreen(assets)
-    with Session(run_dir) as game:
+    loading = S.LoadingScreen(assets) if watch_loading else None
+    with Session(run_dir, **session) as game:
         _, states = S.reach_instructions(game, assets, loading)
-        log("   loading bar: %d different pictures seen" % states)
-        if states < 2:
-            raise Failure("the loading bar never moved")
+        if watch_loading:
+            log("   loading bar: %d different pictures seen" % states)
+            if states < 2:
+                raise Failure("the loading bar never moved")
 
         # The mode choice opens on moves; time and back move the marker.
         S.press(game, assets, S.INSTRUCTIONS_PLAY)
@@ -130,7 +135,7 @@ def case_moves(run_dir):
         game.park_pointer()
         S.wait_choice(game, assets, moves_chosen=True)
         game.quit_with_escape()
-        game.check_quiet()
+        game.check_quiet(allowed)
 
 
 def case_gameover(run_dir):

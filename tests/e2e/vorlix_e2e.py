@@ -202,19 +202,40 @@ def load_bmp(path):
     return img
 
 
+# Where SDL's stretch starts sampling, in 16.16 fixed point. SDL 1.2 takes the top-left
+# canvas pixel of each display pixel's area; SDL 2 (and so sdl12-compat) takes the one
+# nearest the area's middle. See sample_canvas_middles.
+_stretch_start_x = 0
+_stretch_start_y = 0
+_STEP_X = (CANVAS_W << 16) // DISPLAY_W
+_STEP_Y = (CANVAS_H << 16) // DISPLAY_H
+
+
+def sample_canvas_middles():
+    """Predicts the display as SDL 2's stretch draws it: the game on sdl12-compat."""
+    global _stretch_start_x, _stretch_start_y
+    _stretch_start_x, _stretch_start_y = _STEP_X // 2, _STEP_Y // 2
+
+
 def stretch_source_row(y):
     """The canvas row that SDL's stretch shows on display row y."""
-    return (y * 141994) >> 16
+    return (_stretch_start_y + y * _STEP_Y) >> 16
+
+
+def stretch_source_col(x):
+    """The canvas column that SDL's stretch shows on display column x."""
+    return (_stretch_start_x + x * _STEP_X) >> 16
 
 
 def shrink(canvas):
     """What the display shows for a 640x520 canvas."""
     out = Image(DISPLAY_W, DISPLAY_H)
+    cols = [stretch_source_col(x) for x in range(DISPLAY_W)]
     for y in range(DISPLAY_H):
         src = stretch_source_row(y) * canvas.w
         row = y * DISPLAY_W
         for x in range(DISPLAY_W):
-            out.px[row + x] = canvas.px[src + 2 * x]
+            out.px[row + x] = canvas.px[src + cols[x]]
     return out
 
 
@@ -236,7 +257,7 @@ def display_point(cx, cy):
 
 def display_rect(cx, cy, w, h):
     """Display pixels (xs, ys) whose canvas source lies inside canvas rect (cx, cy, w, h)."""
-    xs = [x for x in range(DISPLAY_W) if cx <= 2 * x < cx + w]
+    xs = [x for x in range(DISPLAY_W) if cx <= stretch_source_col(x) < cx + w]
     ys = [y for y in range(DISPLAY_H) if cy <= stretch_source_row(y) < cy + h]
     return xs, ys
 
@@ -359,11 +380,11 @@ class XConnection:
         data = self._read(struct.unpack("<I", head[4:8])[0] * 4)
         if len(data) < 4 * w * h:
             raise OSError("unexpected image layout from the X server")
-        px = array.array("I", data[:4 * w * h])
+        pixels = bytearray(data[:4 * w * h])
+        pixels[3::4] = bytes(w * h)          # the pad byte above the 0xRRGGBB value
+        px = array.array("I", pixels)
         if sys.byteorder != "little":
             px.byteswap()
-        for i in range(w * h):
-            px[i] &= 0xFFFFFF
         return Image(w, h, px)
 
     def close(self):
@@ -371,11 +392,11 @@ class XConnection:
 
 
 class Xvfb:
-    def __init__(self):
+    def __init__(self, screen="640x480"):
         r, w = os.pipe()
         self.log = tempfile.TemporaryFile()
         self.proc = subprocess.Popen(
-            ["Xvfb", "-displayfd", str(w), "-screen", "0", "640x480x24", "-nolisten", "tcp",
+            ["Xvfb", "-displayfd", str(w), "-screen", "0", screen + "x24", "-nolisten", "tcp",
              # Without -noreset the server resets whenever its last client leaves, and
              # SDL, which opens and closes a probe connection first, is refused.
              "-noreset"],
@@ -425,11 +446,14 @@ class Xvfb:
 
 class Game:
     """One run of the game in run_dir, shown on xvfb. Every wait has a deadline and
-    fails as soon as the program is gone."""
+    fails as soon as the program is gone. With a scale, the window shows each display
+    pixel as a scale x scale block (sdl12-compat through the launcher): pointer events
+    go to the window's own coordinates and captures are read back at display size."""
 
-    def __init__(self, run_dir, xvfb, binary="./vorlix", extra_env=None):
+    def __init__(self, run_dir, xvfb, binary="./vorlix", extra_env=None, scale=1):
         self.run_dir = run_dir
         self.xvfb = xvfb
+        self.scale = scale
         self.out = tempfile.TemporaryFile()
         self.err = tempfile.TemporaryFile()
         env = dict(xvfb.env, SDL_AUDIODRIVER="dummy")
@@ -494,6 +518,19 @@ class Game:
 
     def capture(self):
         """The window as the display shows it now."""
+        shot = self.capture_window()
+        if self.scale == 1:
+            return shot
+        s = self.scale
+        out = Image(DISPLAY_W, DISPLAY_H)
+        for y in range(DISPLAY_H):
+            src = y * s * shot.w
+            out.px[y * DISPLAY_W:(y + 1) * DISPLAY_W] = shot.px[src:src + shot.w:s]
+        return out
+
+    def capture_window(self):
+        """The whole window, at its own size."""
+        w, h = DISPLAY_W * self.scale, DISPLAY_H * self.scale
         if self.x is None:
             try:
                 self.x = self.xvfb.connect()
@@ -502,14 +539,14 @@ class Game:
         if self.x:
             for _ in range(5):
                 self.check_alive()
-                img = self.x.get_image(int(self.window), DISPLAY_W, DISPLAY_H)
+                img = self.x.get_image(int(self.window), w, h)
                 if img is not None:
                     return img
                 time.sleep(0.1)
             raise Failure("could not read the window")
-        return self.capture_with_import()
+        return self.capture_with_import(w, h)
 
-    def capture_with_import(self):
+    def capture_with_import(self, w, h):
         """The same through ImageMagick, when the X connection cannot be made."""
         last_error = ""
         for _ in range(5):
@@ -519,8 +556,8 @@ class Game:
                 env=self.xvfb.env, capture_output=True, timeout=30)
             if out.returncode == 0:
                 img = parse_ppm(out.stdout)
-                if (img.w, img.h) != (DISPLAY_W, DISPLAY_H):
-                    raise Failure("window is %dx%d, not 320x240" % (img.w, img.h))
+                if (img.w, img.h) != (w, h):
+                    raise Failure("window is %dx%d, not %dx%d" % (img.w, img.h, w, h))
                 return img
             last_error = out.stderr.decode(errors="replace")
             time.sleep(0.1)
@@ -555,11 +592,32 @@ class Game:
     # server handles one client's requests in order, so none is needed.
     def move(self, x, y):
         """Moves the pointer to display point (x, y)."""
-        self._do("mousemove", x, y)
+        self.move_window(*self.window_point(x, y))
 
     def click(self, x, y, button=1):
         """Moves the pointer to display point (x, y) and presses there."""
-        self._do("mousemove", x, y, "click", button)
+        self.click_window(*self.window_point(x, y), button=button)
+
+    def window_point(self, x, y):
+        """The middle of the window's block showing display point (x, y)."""
+        s = self.scale
+        return x * s + s // 2, y * s + s // 2
+
+    def move_window(self, x, y):
+        """Moves the pointer to window point (x, y)."""
+        self._do("mousemove", "--window", self.window, x, y)
+
+    def click_window(self, x, y, button=1):
+        """Moves the pointer to window point (x, y) and presses there."""
+        self._do("mousemove", "--window", self.window, x, y, "click", button)
+
+    def window_size(self):
+        rc, out = self.xvfb.xdotool("getwindowgeometry", self.window)
+        for line in out.splitlines():
+            if "Geometry:" in line:
+                w, h = line.split(":", 1)[1].strip().split("x")
+                return int(w), int(h)
+        raise Failure("no window geometry: %s" % out)
 
     def move_canvas(self, cx, cy):
         self.move(*display_point(cx, cy))
@@ -631,12 +689,12 @@ class Game:
 class Session:
     """An Xvfb server with one game in it; always cleaned up."""
 
-    def __init__(self, run_dir, **kw):
-        self.run_dir, self.kw = run_dir, kw
+    def __init__(self, run_dir, screen="640x480", **kw):
+        self.run_dir, self.screen, self.kw = run_dir, screen, kw
         self.xvfb = self.game = None
 
     def __enter__(self):
-        self.xvfb = Xvfb()
+        self.xvfb = Xvfb(self.screen)
         try:
             self.game = Game(self.run_dir, self.xvfb, **self.kw)
         except BaseException:

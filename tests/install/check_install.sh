@@ -7,8 +7,9 @@ prefix=$(mktemp -d)
 trap 'rm -rf "$prefix"' EXIT
 cmake --install "$build_dir" --prefix "$prefix" >/dev/null
 
+metainfo=share/metainfo/io.github.vorlix.vorlix.metainfo.xml
 for f in games/vorlix lib/games/vorlix/vorlix share/applications/vorlix.desktop \
-         share/icons/hicolor/64x64/apps/vorlix.png \
+         share/icons/hicolor/64x64/apps/vorlix.png $metainfo share/man/man6/vorlix.6 \
          share/games/vorlix/graphics/backround_intro.bmp \
          share/games/vorlix/graphics/fonts/arialbd.ttf \
          share/games/vorlix/sounds/sound_roundstart.wav; do
@@ -17,12 +18,95 @@ done
 [ -x "$prefix/games/vorlix" ] || { echo "launcher is not executable"; exit 1; }
 grep -q '^Exec=vorlix$' "$prefix/share/applications/vorlix.desktop"
 
+# What a distribution's own checks would say of the menu entry, metainfo and man page.
+need() { command -v "$1" >/dev/null || { echo "$1 is missing (scripts/install-deps.sh installs it)"; exit 1; }; }
+need desktop-file-validate; need appstreamcli; need man
+out=$(desktop-file-validate "$prefix/share/applications/vorlix.desktop" 2>&1) &&
+  [ -z "$out" ] || { echo "desktop entry: $out"; exit 1; }
+out=$(appstreamcli validate --no-net "$prefix/$metainfo" 2>&1) || {
+  echo "metainfo: $out"; exit 1; }
+grep -q '<launchable type="desktop-id">vorlix.desktop</launchable>' "$prefix/$metainfo"
+grep -q '<screenshot type="default">' "$prefix/$metainfo"
+# As lintian reads man pages: any warning from the formatter fails.
+out=$(LC_ALL=C.UTF-8 MANROFFSEQ='' MANWIDTH=80 \
+      man --warnings -E UTF-8 -l -Tutf8 -Z "$prefix/share/man/man6/vorlix.6" 2>&1 >/dev/null) &&
+  [ -z "$out" ] || { echo "man page: $out"; exit 1; }
+page=$(MANWIDTH=80 man -l "$prefix/share/man/man6/vorlix.6" 2>/dev/null)
+for section in NAME SYNOPSIS DESCRIPTION "HOW TO PLAY" ENVIRONMENT FILES "EXIT STATUS"; do
+  grep -q "^$section\$" <<<"$page" || { echo "man page has no $section"; exit 1; }
+done
+grep -q VORLIX_SCALE <<<"$page" || { echo "man page does not tell of VORLIX_SCALE"; exit 1; }
+
 # The launcher must change into the data directory before starting the game: a shim
-# program in place of the game reports where it was started.
+# program in place of the game reports where it was started, and the environment the
+# launcher gave it.
 mv "$prefix/lib/games/vorlix/vorlix" "$prefix/lib/games/vorlix/vorlix.real"
-printf '#!/bin/sh\npwd\n' > "$prefix/lib/games/vorlix/vorlix"
+cat > "$prefix/lib/games/vorlix/vorlix" <<'SHIM'
+#!/bin/sh
+pwd
+echo "library path: ${LD_LIBRARY_PATH-}"
+echo "scaling: ${SDL12COMPAT_WINDOW_SCALING-} ${SDL12COMPAT_SCALE_METHOD-}"
+echo "threaded draws: ${SDL12COMPAT_ALLOW_THREADED_DRAWS-} ${SDL_RENDER_DRIVER-}"
+SHIM
 chmod +x "$prefix/lib/games/vorlix/vorlix"
-started_in=$(cd / && "$prefix/games/vorlix")
-[ "$started_in" = "$(cd "$prefix/share/games/vorlix" && pwd -P)" ] || {
-  echo "launcher started the game in $started_in"; exit 1; }
+# Runs the launcher ($1) from / without a display, with the environment "${@:2}";
+# sets rc, out (standard output) and err (standard error).
+launch() {
+  local launcher=$1
+  shift
+  rc=0
+  out=$(cd / && env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER -u VORLIX_SCALE \
+        -u LD_LIBRARY_PATH "$@" "$launcher" 2>"$prefix/err") || rc=$?
+  err=$(cat "$prefix/err")
+}
+fail() { echo "$1"; echo "rc $rc, stdout: $out"; echo "stderr: $err"; exit 1; }
+
+launcher=$prefix/games/vorlix
+launch "$launcher" SDL_VIDEODRIVER=dummy
+[ $rc = 0 ] || fail "the launcher did not start the game"
+[ "$(head -n 1 <<<"$out")" = "$(cd "$prefix/share/games/vorlix" && pwd -P)" ] ||
+  fail "launcher started the game elsewhere"
+
+# sdl12-compat, where it is installed: the launcher puts it first on the library path.
+compat_dir=$(sed -n 's/^compat_dir="\(.*\)"$/\1/p' "$launcher")
+[ -n "$compat_dir" ] || { echo "no compat_dir in the launcher"; exit 1; }
+if [ -e "$compat_dir/libSDL-1.2.so.0" ]; then
+  launch "$launcher" SDL_VIDEODRIVER=dummy VORLIX_SCALE=3 LD_LIBRARY_PATH=/elsewhere
+  [ $rc = 0 ] && grep -qx "library path: $compat_dir:/elsewhere" <<<"$out" &&
+    grep -qx "scaling: 3 nearest" <<<"$out" && grep -qx "threaded draws: 1 software" <<<"$out" ||
+    fail "sdl12-compat is not set up as asked"
+  # Without a screen to measure, the default scale is 2.
+  launch "$launcher" SDL_VIDEODRIVER=dummy
+  grep -qx "scaling: 2 nearest" <<<"$out" || fail "default scale without a screen size"
+else
+  echo "note: no sdl12-compat at $compat_dir, its set-up is not checked"
+fi
+
+# Classic SDL only: a launcher that finds no sdl12-compat leaves the library alone, and
+# says that a scale needs it.
+sed 's|^compat_dir=.*|compat_dir="/nonexistent"|' "$launcher" > "$prefix/games/vorlix-classic"
+chmod +x "$prefix/games/vorlix-classic"
+launch "$prefix/games/vorlix-classic" SDL_VIDEODRIVER=dummy VORLIX_SCALE=2
+[ $rc = 0 ] && grep -qx "library path: " <<<"$out" && grep -qx "scaling:  " <<<"$out" &&
+  [ "$(wc -l <<<"$err")" = 1 ] && grep -q "needs sdl12-compat" <<<"$err" ||
+  fail "classic SDL run is not left alone"
+
+# A scale that is no whole number from 1 to 8 is refused before the game starts.
+for bad in 0 9 x 2.5 -1; do
+  launch "$launcher" SDL_VIDEODRIVER=dummy VORLIX_SCALE=$bad
+  [ $rc = 2 ] && [ -z "$out" ] && [ "$(wc -l <<<"$err")" = 1 ] || fail "VORLIX_SCALE=$bad accepted"
+done
+
+# No display at all: one line, a failure, and no game (a framebuffer console would
+# count as a display, so this cannot be checked where there is one).
+if [ ! -e /dev/fb0 ]; then
+  for l in "$launcher" "$prefix/games/vorlix-classic"; do
+    launch "$l"
+    [ $rc = 1 ] && [ -z "$out" ] && [ "$(wc -l <<<"$err")" = 1 ] &&
+      grep -q "no display found" <<<"$err" || fail "no display: not refused in one line"
+  done
+  # Wayland alone is a display for sdl12-compat, not for classic SDL.
+  launch "$prefix/games/vorlix-classic" WAYLAND_DISPLAY=wayland-0
+  [ $rc = 1 ] || fail "classic SDL started on Wayland alone"
+fi
 echo "install layout ok"

@@ -1,0 +1,142 @@
+#!/usr/bin/env python3
+"""Plays the installed game through its launcher, as a desktop starts it: on sdl12-compat
+the window shows the 320x240 display enlarged, and pointer events arrive in the window's
+own coordinates. Skipped when sdl12-compat is not installed.
+
+Usage: test_launcher.py BUILD_DIR [game|pointer|default-scale]...
+  game           a moves game at scale 2, with the sound going to a file
+  pointer        at scales 1, 2 and 3: window size, crisp pixels, and a press on the
+                 instructions' PLAY at window coordinates reaching the mode choice
+  default-scale  without VORLIX_SCALE the largest scale that fits the screen
+"""
+
+import os
+import re
+import shutil
+import subprocess
+import sys
+import tempfile
+
+sys.dont_write_bytecode = True     # keep the source tree clean
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+
+import vorlix_e2e
+from vorlix_e2e import SKIP, Assets, Failure, Session, log, need_tools, run_cases
+import screens as S
+import test_play
+
+# Big enough for a window at scale 3 (960x720).
+SCREEN = "1280x1024"
+
+# A press on the instructions' PLAY button, in window coordinates, for each scale. At
+# scale 2 this is the point a player would press; at scale 3 the last pixel of the block
+# that shows display point (260, 185), which must still map onto that point.
+PLAY_PRESS = {1: (260, 185), 2: (520, 370), 3: (782, 557)}
+
+
+def compat_dir(launcher):
+    with open(launcher) as f:
+        m = re.search(r'^compat_dir="([^"]*)"', f.read(), re.M)
+    if not m:
+        raise Failure("no compat_dir in the launcher")
+    return m.group(1)
+
+
+def install(build_dir, prefix):
+    cmake = os.environ.get("VORLIX_CMAKE", "cmake")
+    subprocess.run([cmake, "--install", build_dir, "--prefix", prefix], check=True,
+                   stdout=subprocess.DEVNULL, timeout=120)
+    return os.path.join(prefix, "games", "vorlix"), os.path.join(prefix, "share", "games",
+                                                                   "vorlix")
+
+
+def check_crisp(game):
+    """Every display pixel is a uniform block of the window: nearest scaling."""
+    s = game.scale
+    shot = game.capture_window()
+    for y in range(0, shot.h, s):
+        for x in range(0, shot.w, s):
+            p = shot.get(x, y)
+            for j in range(s):
+                for i in range(s):
+                    if shot.get(x + i, y + j) != p:
+                        raise Failure("window pixel (%d, %d) differs from its block at "
+                                      "(%d, %d): not crisp scaling" % (x + i, y + j, x, y))
+
+
+def case_pointer(launcher, data_dir):
+    assets = Assets(data_dir)
+    for scale in (1, 2, 3):
+        log("   scale %d" % scale)
+        with Session(data_dir, screen=SCREEN, binary=launcher, scale=scale,
+                     extra_env={"VORLIX_SCALE": str(scale)}) as game:
+            S.reach_instructions(game, assets)
+            size = game.window_size()
+            if size != (320 * scale, 240 * scale):
+                raise Failure("the window is %dx%d at scale %d" % (size + (scale,)))
+            check_crisp(game)
+            game.click_window(*PLAY_PRESS[scale])
+            game.park_pointer()
+            S.wait_choice(game, assets, moves_chosen=True)
+            game.quit_with_escape()
+            game.check_quiet()
+
+
+def disk_sound(path):
+    """Whether the stream written by the disk audio driver holds anything but silence."""
+    with open(path, "rb") as f:
+        data = f.read()
+    return len(data), any(data)
+
+
+def case_game(launcher, data_dir):
+    with tempfile.TemporaryDirectory() as tmp:
+        sound = os.path.join(tmp, "sound.raw")
+        # SDL 2's disk driver announces itself on standard error.
+        disk_notice = lambda line: line.startswith("CRITICAL: ") and "disk" in line or \
+            line.startswith("CRITICAL:  Writing to file")
+        test_play.case_moves(data_dir, allowed=disk_notice, watch_loading=False,
+                             screen=SCREEN, binary=launcher, scale=2,
+                             extra_env={"VORLIX_SCALE": "2", "SDL_AUDIODRIVER": "disk",
+                                        "SDL_DISKAUDIOFILE": sound})
+        # The round's start and the scoring swap each play a clip.
+        size, heard = disk_sound(sound)
+        log("   sound stream: %d bytes" % size)
+        if not heard:
+            raise Failure("only silence reached the sound device")
+
+
+def case_default_scale(launcher, data_dir):
+    # 1280x1024: scale 4 (960 rows) would leave less than a tenth of the height free.
+    with Session(data_dir, screen=SCREEN, binary=launcher, scale=3) as game:
+        game.find_window()
+        size = game.window_size()
+        if size != (960, 720):
+            raise Failure("on a 1280x1024 screen the window is %dx%d, not 960x720" % size)
+
+
+CASES = {"game": case_game, "pointer": case_pointer, "default-scale": case_default_scale}
+
+
+def main():
+    need_tools("Xvfb", "xdotool", "import", "xdpyinfo")
+    if len(sys.argv) < 2:
+        sys.exit(__doc__)
+    build_dir = os.path.abspath(sys.argv[1])
+    names = sys.argv[2:] or list(CASES)
+    prefix = tempfile.mkdtemp(prefix="vorlix-install-")
+    try:
+        launcher, data_dir = install(build_dir, prefix)
+        lib = os.path.join(compat_dir(launcher), "libSDL-1.2.so.0")
+        if not os.path.exists(lib):
+            log("skipped: no sdl12-compat at %s (scripts/install-deps.sh installs it)" % lib)
+            sys.exit(SKIP)
+        # The game's own stretch of its canvas runs in SDL 2 there.
+        vorlix_e2e.sample_canvas_middles()
+        run_cases([(n, lambda n=n: CASES[n](launcher, data_dir)) for n in names])
+    finally:
+        shutil.rmtree(prefix, ignore_errors=True)
+
+
+if __name__ == "__main__":
+    main()
