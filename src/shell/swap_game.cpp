@@ -12,6 +12,7 @@
 #include <ctime>
 
 #include "shell/display.h"
+#include "shell/globals.h"
 #include "ui/screen_layout.h"
 
 namespace {
@@ -133,15 +134,20 @@ void Swap_Game::fade_screen(int id) {
     SDL_Surface* picture = next->get_backround();
     if (picture != nullptr) {
         for (int alpha = 0; alpha <= fade_alpha_end; alpha += fade_alpha_step) {
-            SDL_SetAlpha(picture, SDL_SRCALPHA | SDL_RLEACCEL, static_cast<Uint8>(alpha));
-            draw(0, 0, picture, 0, 0, 0, 0);
-            SDL_Delay(fade_step_ms);
+            fade_step(picture, static_cast<Uint8>(alpha));
+            fade_step_wait(fade_step_ms);
         }
         SDL_SetAlpha(picture, SDL_SRCALPHA | SDL_RLEACCEL, 255);
     }
 
     current_screen = id;
     next->show();
+}
+
+// Out of line, so that the cost of one step can be counted on its own.
+__attribute__((noinline)) void Swap_Game::fade_step(SDL_Surface* picture, Uint8 alpha) {
+    SDL_SetAlpha(picture, SDL_SRCALPHA | SDL_RLEACCEL, alpha);
+    draw(0, 0, picture, 0, 0, 0, 0);
 }
 
 void Swap_Game::run_game() {

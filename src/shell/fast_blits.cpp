@@ -1,0 +1,299 @@
+// shell/fast_blits.cpp: the canvas's frequent blits and the flip, exact to SDL's own.
+// Threads: called under the canvas guards; no state of its own.
+#include "shell/fast_blits.h"
+
+#include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace {
+
+// Where a blit lands once clipped: from (sx, sy) of the picture to (dx, dy), w x h.
+struct Blit_Area {
+    int sx, sy, dx, dy, w, h;
+};
+
+// SDL_UpperBlit's clipping, step for step (the place is a Sint16 there too): the source
+// rectangle to the picture, then the place to the destination's clip rectangle. False
+// when nothing is left to draw.
+bool clip_like_sdl(const SDL_Surface* src, const SDL_Rect* srcrect, const SDL_Surface* dst,
+                   Sint16 x, Sint16 y, Blit_Area* area) {
+    int srcx = 0, srcy = 0, w = src->w, h = src->h;
+    if (srcrect != nullptr) {
+        srcx = srcrect->x;
+        w = srcrect->w;
+        if (srcx < 0) {
+            w += srcx;
+            x = static_cast<Sint16>(x - srcx);
+            srcx = 0;
+        }
+        if (src->w - srcx < w) w = src->w - srcx;
+        srcy = srcrect->y;
+        h = srcrect->h;
+        if (srcy < 0) {
+            h += srcy;
+            y = static_cast<Sint16>(y - srcy);
+            srcy = 0;
+        }
+        if (src->h - srcy < h) h = src->h - srcy;
+    }
+    const SDL_Rect& clip = dst->clip_rect;
+    int d = clip.x - x;
+    if (d > 0) {
+        w -= d;
+        x = static_cast<Sint16>(x + d);
+        srcx += d;
+    }
+    d = x + w - clip.x - clip.w;
+    if (d > 0) w -= d;
+    d = clip.y - y;
+    if (d > 0) {
+        h -= d;
+        y = static_cast<Sint16>(y + d);
+        srcy += d;
+    }
+    d = y + h - clip.y - clip.h;
+    if (d > 0) h -= d;
+    if (w <= 0 || h <= 0) return false;
+    *area = {srcx, srcy, x, y, w, h};
+    return true;
+}
+
+// Neither surface in video memory nor locked by someone (SDL refuses a blit then).
+bool plain_memory(const SDL_Surface* a, const SDL_Surface* b) {
+    return a != b && !SDL_MUSTLOCK(a) && !SDL_MUSTLOCK(b) && a->locked == 0 && b->locked == 0 &&
+           (a->flags & SDL_HWSURFACE) == 0 && (b->flags & SDL_HWSURFACE) == 0;
+}
+
+bool same_format(const SDL_PixelFormat* a, const SDL_PixelFormat* b) {
+    return a->BitsPerPixel == b->BitsPerPixel && a->BytesPerPixel == b->BytesPerPixel &&
+           a->Rmask == b->Rmask && a->Gmask == b->Gmask && a->Bmask == b->Bmask &&
+           a->Amask == b->Amask;
+}
+
+Uint8* pixel_address(SDL_Surface* s, int x, int y) {
+    return static_cast<Uint8*>(s->pixels) + y * s->pitch + x * s->format->BytesPerPixel;
+}
+
+// ---- the fade's blend --------------------------------------------------------------
+//
+// SDL blends each channel as d + (((c - d) * alpha + 255) >> 8) in unsigned ints, d being
+// the canvas field widened by its loss (red << 3, green << 2, blue << 3), then keeps the
+// top bits of the low byte. When c < d the unsigned product wraps, but the wrap only
+// sets bits above the byte that the narrowing drops, so the low byte is the same as
+// floor(((c - d) * alpha + 255) / 256) + d, which is
+//     (c * alpha + d * (256 - alpha) + 255) >> 8,
+// always between 0 and 65535: the blend fits 16-bit lanes without loss.
+
+constexpr int bytes_24 = 3;
+
+// Byte offsets of red, green and blue within a 24-bit picture's pixel.
+struct Channel_Offsets {
+    int r, g, b;
+};
+
+inline Uint16 blend_565(const Uint8* from, const Channel_Offsets& at, Uint16 d, unsigned alpha) {
+    const unsigned keep = 256 - alpha;
+    const unsigned dr = (d >> 8) & 0xf8, dg = (d >> 3) & 0xfc, db = (d << 3) & 0xf8;
+    const unsigned r = (from[at.r] * alpha + dr * keep + 255) >> 8;
+    const unsigned g = (from[at.g] * alpha + dg * keep + 255) >> 8;
+    const unsigned b = (from[at.b] * alpha + db * keep + 255) >> 8;
+    return static_cast<Uint16>(((r << 8) & 0xf800) | ((g << 3) & 0x07e0) | (b >> 3));
+}
+
+void blend_row_plain(const Uint8* from, Uint16* to, int n, const Channel_Offsets& at,
+                     unsigned alpha) {
+    for (int i = 0; i < n; i++, from += bytes_24) to[i] = blend_565(from, at, to[i], alpha);
+}
+
+#if defined(__SSE2__)
+
+// 16 pixels of 24 bits into three vectors of one byte each: four rounds of interleaving
+// the two halves of the 48 bytes move byte j to place 16 * j mod 47, that is byte k of
+// pixel m to place 16 * k + m.
+inline void split_channels(const Uint8* from, __m128i planes[3]) {
+    __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from));
+    __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + 16));
+    __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + 32));
+    for (int round = 0; round < 4; round++) {
+        const __m128i a2 = _mm_unpacklo_epi8(a, _mm_unpackhi_epi64(b, b));
+        const __m128i b2 = _mm_unpacklo_epi8(_mm_unpackhi_epi64(a, a), c);
+        const __m128i c2 = _mm_unpacklo_epi8(b, _mm_unpackhi_epi64(c, c));
+        a = a2;
+        b = b2;
+        c = c2;
+    }
+    planes[0] = a;
+    planes[1] = b;
+    planes[2] = c;
+}
+
+// Eight canvas pixels blended with eight picture pixels given as 16-bit channel lanes.
+inline __m128i blend_8(__m128i d, __m128i cr, __m128i cg, __m128i cb, __m128i alpha,
+                       __m128i keep) {
+    const __m128i round = _mm_set1_epi16(255);
+    const __m128i dr = _mm_and_si128(_mm_srli_epi16(d, 8), _mm_set1_epi16(0xf8));
+    const __m128i dg = _mm_and_si128(_mm_srli_epi16(d, 3), _mm_set1_epi16(0xfc));
+    const __m128i db = _mm_and_si128(_mm_slli_epi16(d, 3), _mm_set1_epi16(0xf8));
+    auto mix = [&](__m128i c, __m128i dc) {
+        const __m128i sum = _mm_add_epi16(_mm_mullo_epi16(c, alpha), _mm_mullo_epi16(dc, keep));
+        return _mm_srli_epi16(_mm_add_epi16(sum, round), 8);
+    };
+    const __m128i r = mix(cr, dr), g = mix(cg, dg), b = mix(cb, db);
+    return _mm_or_si128(
+        _mm_or_si128(_mm_and_si128(_mm_slli_epi16(r, 8), _mm_set1_epi16(static_cast<short>(0xf800))),
+                     _mm_and_si128(_mm_slli_epi16(g, 3), _mm_set1_epi16(0x07e0))),
+        _mm_srli_epi16(b, 3));
+}
+
+void blend_row(const Uint8* from, Uint16* to, int n, const Channel_Offsets& at, unsigned alpha) {
+    const __m128i a = _mm_set1_epi16(static_cast<short>(alpha));
+    const __m128i keep = _mm_set1_epi16(static_cast<short>(256 - alpha));
+    const __m128i zero = _mm_setzero_si128();
+    int i = 0;
+    for (; i + 16 <= n; i += 16, from += 16 * bytes_24) {
+        __m128i planes[3];
+        split_channels(from, planes);
+        const __m128i r = planes[at.r], g = planes[at.g], b = planes[at.b];
+        __m128i* out = reinterpret_cast<__m128i*>(to + i);
+        const __m128i d0 = _mm_loadu_si128(out);
+        const __m128i d1 = _mm_loadu_si128(out + 1);
+        _mm_storeu_si128(out, blend_8(d0, _mm_unpacklo_epi8(r, zero), _mm_unpacklo_epi8(g, zero),
+                                      _mm_unpacklo_epi8(b, zero), a, keep));
+        _mm_storeu_si128(out + 1,
+                         blend_8(d1, _mm_unpackhi_epi8(r, zero), _mm_unpackhi_epi8(g, zero),
+                                 _mm_unpackhi_epi8(b, zero), a, keep));
+    }
+    blend_row_plain(from, to + i, n - i, at, alpha);
+}
+
+#else
+
+void blend_row(const Uint8* from, Uint16* to, int n, const Channel_Offsets& at, unsigned alpha) {
+    blend_row_plain(from, to, n, at, alpha);
+}
+
+#endif
+
+// The byte of a 24-bit pixel that holds an 8-bit channel, as SDL reads the pixel.
+bool byte_of(Uint32 mask, Uint8 shift, Uint8 loss, int* offset) {
+    if (loss != 0 || shift % 8 != 0 || shift > 16 || mask != (0xffu << shift)) return false;
+#if SDL_BYTEORDER == SDL_LIL_ENDIAN
+    *offset = shift / 8;
+#else
+    *offset = 2 - shift / 8;
+#endif
+    return true;
+}
+
+// ---- the flip's stretch -------------------------------------------------------------
+//
+// SDL_SoftStretch steps through rows and columns in 16.16 fixed point: the n-th row (or
+// column) drawn takes source row (n * inc) >> 16, inc = (source size << 16) / drawn size.
+
+void stretch_row_any(const Uint16* from, int from_w, Uint16* to, int to_w) {
+    int pos = 0x10000;
+    const int inc = (from_w << 16) / to_w;
+    Uint16 pixel = 0;
+    for (int i = to_w; i > 0; --i) {
+        while (pos >= 0x10000) {
+            pixel = *from++;
+            pos -= 0x10000;
+        }
+        *to++ = pixel;
+        pos += inc;
+    }
+}
+
+// Exactly half as wide: every other pixel, from the first.
+void stretch_row_halves(const Uint16* from, Uint16* to, int to_w) {
+    int i = 0;
+#if defined(__SSE2__)
+    for (; i + 8 <= to_w; i += 8) {
+        const __m128i* in = reinterpret_cast<const __m128i*>(from + 2 * i);
+        // The even pixels are the low halves of each 32-bit pair: sign-extended, they pack
+        // back to 16 bits unchanged.
+        const __m128i lo = _mm_srai_epi32(_mm_slli_epi32(_mm_loadu_si128(in), 16), 16);
+        const __m128i hi = _mm_srai_epi32(_mm_slli_epi32(_mm_loadu_si128(in + 1), 16), 16);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(to + i), _mm_packs_epi32(lo, hi));
+    }
+#endif
+    for (; i < to_w; i++) to[i] = from[2 * i];
+}
+
+}  // namespace
+
+bool fast_copy_blit(SDL_Surface* src, const SDL_Rect* srcrect, SDL_Surface* dst, Sint16 x,
+                    Sint16 y) {
+    const SDL_PixelFormat* f = src->format;
+    const bool keyed = (src->flags & SDL_SRCCOLORKEY) != 0;
+    const bool blended = (src->flags & SDL_SRCALPHA) != 0 && (f->alpha != SDL_ALPHA_OPAQUE || f->Amask != 0);
+    if (keyed || blended || (src->flags & SDL_RLEACCEL) != 0 || f->BytesPerPixel < 2 ||
+        !same_format(f, dst->format) || !plain_memory(src, dst))
+        return false;
+    Blit_Area a;
+    if (!clip_like_sdl(src, srcrect, dst, x, y, &a)) return true;
+    const size_t bytes = static_cast<size_t>(a.w) * f->BytesPerPixel;
+    for (int line = 0; line < a.h; line++)
+        std::memcpy(pixel_address(dst, a.dx, a.dy + line), pixel_address(src, a.sx, a.sy + line),
+                    bytes);
+    return true;
+}
+
+bool fast_alpha_blit(SDL_Surface* src, SDL_Surface* dst, Sint16 x, Sint16 y) {
+    const SDL_PixelFormat* f = src->format;
+    const SDL_PixelFormat* t = dst->format;
+    const Uint32 flags = src->flags;
+    Channel_Offsets at{};
+    if ((flags & SDL_SRCALPHA) == 0 || (flags & (SDL_SRCCOLORKEY | SDL_RLEACCEL)) != 0 ||
+        f->alpha == SDL_ALPHA_OPAQUE || f->BitsPerPixel != 24 || f->BytesPerPixel != bytes_24 ||
+        f->Amask != 0 || !byte_of(f->Rmask, f->Rshift, f->Rloss, &at.r) ||
+        !byte_of(f->Gmask, f->Gshift, f->Gloss, &at.g) ||
+        !byte_of(f->Bmask, f->Bshift, f->Bloss, &at.b) || t->BytesPerPixel != 2 ||
+        t->Rmask != 0xf800 || t->Gmask != 0x07e0 || t->Bmask != 0x001f || t->Amask != 0 ||
+        !plain_memory(src, dst))
+        return false;
+    Blit_Area a;
+    // At alpha 0 SDL leaves the canvas as it is.
+    if (f->alpha == 0 || !clip_like_sdl(src, nullptr, dst, x, y, &a)) return true;
+    for (int line = 0; line < a.h; line++)
+        blend_row(pixel_address(src, a.sx, a.sy + line),
+                  reinterpret_cast<Uint16*>(pixel_address(dst, a.dx, a.dy + line)), a.w, at,
+                  f->alpha);
+    return true;
+}
+
+bool fast_stretch(SDL_Surface* src, SDL_Surface* dst) {
+    if (src->format->BitsPerPixel != dst->format->BitsPerPixel ||
+        src->format->BytesPerPixel != 2 || dst->format->BytesPerPixel != 2 || src == dst ||
+        src->w <= 0 || src->h <= 0 || dst->w <= 0 || dst->h <= 0)
+        return false;
+    if (SDL_MUSTLOCK(dst) && SDL_LockSurface(dst) < 0) return false;
+    if (SDL_MUSTLOCK(src) && SDL_LockSurface(src) < 0) {
+        if (SDL_MUSTLOCK(dst)) SDL_UnlockSurface(dst);
+        return false;
+    }
+    const bool halves = src->w == 2 * dst->w;
+    int pos = 0x10000;
+    const int inc = (src->h << 16) / dst->h;
+    int src_row = 0;
+    const Uint16* from = nullptr;
+    for (int row = 0; row < dst->h; row++) {
+        while (pos >= 0x10000) {
+            from = reinterpret_cast<const Uint16*>(pixel_address(src, 0, src_row));
+            ++src_row;
+            pos -= 0x10000;
+        }
+        Uint16* to = reinterpret_cast<Uint16*>(pixel_address(dst, 0, row));
+        if (halves)
+            stretch_row_halves(from, to, dst->w);
+        else
+            stretch_row_any(from, src->w, to, dst->w);
+        pos += inc;
+    }
+    if (SDL_MUSTLOCK(src)) SDL_UnlockSurface(src);
+    if (SDL_MUSTLOCK(dst)) SDL_UnlockSurface(dst);
+    return true;
+}
