@@ -108,68 +108,124 @@ void blend_row_plain(const Uint8* from, Uint16* to, int n, const Channel_Offsets
     for (int i = 0; i < n; i++, from += bytes_24) to[i] = blend_565(from, at, to[i], alpha);
 }
 
+// Opaque, SDL keeps the top bits of each channel.
+void convert_row_plain(const Uint8* from, Uint16* to, int n, const Channel_Offsets& at) {
+    for (int i = 0; i < n; i++, from += bytes_24)
+        to[i] = static_cast<Uint16>(((from[at.r] << 8) & 0xf800) | ((from[at.g] << 3) & 0x07e0) |
+                                    (from[at.b] >> 3));
+}
+
 #if defined(__SSE2__)
 
-// 16 pixels of 24 bits into three vectors of one byte each: four rounds of interleaving
-// the two halves of the 48 bytes move byte j to place 16 * j mod 47, that is byte k of
-// pixel m to place 16 * k + m.
+// One round of interleaving the two halves of 48 bytes: byte j moves to 2j mod 47.
+inline void interleave_halves(__m128i& a, __m128i& b, __m128i& c) {
+    const __m128i a2 = _mm_unpacklo_epi8(a, _mm_unpackhi_epi64(b, b));
+    const __m128i b2 = _mm_unpacklo_epi8(_mm_unpackhi_epi64(a, a), c);
+    const __m128i c2 = _mm_unpacklo_epi8(b, _mm_unpackhi_epi64(c, c));
+    a = a2;
+    b = b2;
+    c = c2;
+}
+
+// 16 pixels of 24 bits into three vectors of one byte each: four rounds move byte j to
+// 16 * j mod 47, that is byte k of pixel m to place 16 * k + m.
 inline void split_channels(const Uint8* from, __m128i planes[3]) {
     __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from));
     __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + 16));
     __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + 32));
-    for (int round = 0; round < 4; round++) {
-        const __m128i a2 = _mm_unpacklo_epi8(a, _mm_unpackhi_epi64(b, b));
-        const __m128i b2 = _mm_unpacklo_epi8(_mm_unpackhi_epi64(a, a), c);
-        const __m128i c2 = _mm_unpacklo_epi8(b, _mm_unpackhi_epi64(c, c));
-        a = a2;
-        b = b2;
-        c = c2;
-    }
+    interleave_halves(a, b, c);
+    interleave_halves(a, b, c);
+    interleave_halves(a, b, c);
+    interleave_halves(a, b, c);
     planes[0] = a;
     planes[1] = b;
     planes[2] = c;
 }
 
-// Eight canvas pixels blended with eight picture pixels given as 16-bit channel lanes.
-inline __m128i blend_8(__m128i d, __m128i cr, __m128i cg, __m128i cb, __m128i alpha,
-                       __m128i keep) {
-    const __m128i round = _mm_set1_epi16(255);
-    const __m128i dr = _mm_and_si128(_mm_srli_epi16(d, 8), _mm_set1_epi16(0xf8));
-    const __m128i dg = _mm_and_si128(_mm_srli_epi16(d, 3), _mm_set1_epi16(0xfc));
-    const __m128i db = _mm_and_si128(_mm_slli_epi16(d, 3), _mm_set1_epi16(0xf8));
-    auto mix = [&](__m128i c, __m128i dc) {
-        const __m128i sum = _mm_add_epi16(_mm_mullo_epi16(c, alpha), _mm_mullo_epi16(dc, keep));
-        return _mm_srli_epi16(_mm_add_epi16(sum, round), 8);
-    };
-    const __m128i r = mix(cr, dr), g = mix(cg, dg), b = mix(cb, db);
+// Eight pixels' 8-bit channels (in 16-bit lanes) narrowed into RGB 565.
+inline __m128i pack_565(__m128i r, __m128i g, __m128i b) {
     return _mm_or_si128(
         _mm_or_si128(_mm_and_si128(_mm_slli_epi16(r, 8), _mm_set1_epi16(static_cast<short>(0xf800))),
                      _mm_and_si128(_mm_slli_epi16(g, 3), _mm_set1_epi16(0x07e0))),
         _mm_srli_epi16(b, 3));
 }
 
-void blend_row(const Uint8* from, Uint16* to, int n, const Channel_Offsets& at, unsigned alpha) {
-    const __m128i a = _mm_set1_epi16(static_cast<short>(alpha));
-    const __m128i keep = _mm_set1_epi16(static_cast<short>(256 - alpha));
+// One channel of eight pixels: c + ceil((c - d) * alpha / 256) as d - floor((d - c) *
+// alpha / 256), the product taken as ((d - c) << 7) * (2 * alpha) >> 16, exact in 16-bit
+// lanes ((d - c) << 7 and 2 * alpha both fit).
+inline __m128i mix(__m128i c, __m128i d, __m128i alpha2) {
+    return _mm_sub_epi16(d, _mm_mulhi_epi16(_mm_slli_epi16(_mm_sub_epi16(d, c), 7), alpha2));
+}
+
+// Eight canvas pixels blended with eight picture pixels given as 16-bit channel lanes.
+inline __m128i blend_8(__m128i d, __m128i cr, __m128i cg, __m128i cb, __m128i alpha2) {
+    const __m128i dr = _mm_and_si128(_mm_srli_epi16(d, 8), _mm_set1_epi16(0xf8));
+    const __m128i dg = _mm_and_si128(_mm_srli_epi16(d, 3), _mm_set1_epi16(0xfc));
+    const __m128i db = _mm_and_si128(_mm_slli_epi16(d, 3), _mm_set1_epi16(0xf8));
+    return pack_565(mix(cr, dr, alpha2), mix(cg, dg, alpha2), mix(cb, db, alpha2));
+}
+
+// R, G, B: the byte of each channel within the picture's pixel.
+template <int R, int G, int B>
+void blend_row_sse2(const Uint8* from, Uint16* to, int n, unsigned alpha) {
+    const __m128i alpha2 = _mm_set1_epi16(static_cast<short>(2 * alpha));
     const __m128i zero = _mm_setzero_si128();
     int i = 0;
     for (; i + 16 <= n; i += 16, from += 16 * bytes_24) {
         __m128i planes[3];
         split_channels(from, planes);
-        const __m128i r = planes[at.r], g = planes[at.g], b = planes[at.b];
         __m128i* out = reinterpret_cast<__m128i*>(to + i);
         const __m128i d0 = _mm_loadu_si128(out);
         const __m128i d1 = _mm_loadu_si128(out + 1);
-        _mm_storeu_si128(out, blend_8(d0, _mm_unpacklo_epi8(r, zero), _mm_unpacklo_epi8(g, zero),
-                                      _mm_unpacklo_epi8(b, zero), a, keep));
-        _mm_storeu_si128(out + 1,
-                         blend_8(d1, _mm_unpackhi_epi8(r, zero), _mm_unpackhi_epi8(g, zero),
-                                 _mm_unpackhi_epi8(b, zero), a, keep));
+        _mm_storeu_si128(out, blend_8(d0, _mm_unpacklo_epi8(planes[R], zero),
+                                      _mm_unpacklo_epi8(planes[G], zero),
+                                      _mm_unpacklo_epi8(planes[B], zero), alpha2));
+        _mm_storeu_si128(out + 1, blend_8(d1, _mm_unpackhi_epi8(planes[R], zero),
+                                          _mm_unpackhi_epi8(planes[G], zero),
+                                          _mm_unpackhi_epi8(planes[B], zero), alpha2));
     }
-    blend_row_plain(from, to + i, n - i, at, alpha);
+    blend_row_plain(from, to + i, n - i, Channel_Offsets{R, G, B}, alpha);
+}
+
+template <int R, int G, int B>
+void convert_row_sse2(const Uint8* from, Uint16* to, int n) {
+    const __m128i zero = _mm_setzero_si128();
+    int i = 0;
+    for (; i + 16 <= n; i += 16, from += 16 * bytes_24) {
+        __m128i planes[3];
+        split_channels(from, planes);
+        __m128i* out = reinterpret_cast<__m128i*>(to + i);
+        _mm_storeu_si128(out, pack_565(_mm_unpacklo_epi8(planes[R], zero),
+                                       _mm_unpacklo_epi8(planes[G], zero),
+                                       _mm_unpacklo_epi8(planes[B], zero)));
+        _mm_storeu_si128(out + 1, pack_565(_mm_unpackhi_epi8(planes[R], zero),
+                                           _mm_unpackhi_epi8(planes[G], zero),
+                                           _mm_unpackhi_epi8(planes[B], zero)));
+    }
+    convert_row_plain(from, to + i, n - i, Channel_Offsets{R, G, B});
+}
+
+void convert_row(const Uint8* from, Uint16* to, int n, const Channel_Offsets& at) {
+    switch (at.r * 9 + at.g * 3 + at.b) {
+    case 2 * 9 + 1 * 3 + 0: convert_row_sse2<2, 1, 0>(from, to, n); break;
+    case 0 * 9 + 1 * 3 + 2: convert_row_sse2<0, 1, 2>(from, to, n); break;
+    default: convert_row_plain(from, to, n, at); break;
+    }
+}
+
+void blend_row(const Uint8* from, Uint16* to, int n, const Channel_Offsets& at, unsigned alpha) {
+    switch (at.r * 9 + at.g * 3 + at.b) {
+    case 2 * 9 + 1 * 3 + 0: blend_row_sse2<2, 1, 0>(from, to, n, alpha); break;   // BMP order
+    case 0 * 9 + 1 * 3 + 2: blend_row_sse2<0, 1, 2>(from, to, n, alpha); break;
+    default: blend_row_plain(from, to, n, at, alpha); break;
+    }
 }
 
 #else
+
+void convert_row(const Uint8* from, Uint16* to, int n, const Channel_Offsets& at) {
+    convert_row_plain(from, to, n, at);
+}
 
 void blend_row(const Uint8* from, Uint16* to, int n, const Channel_Offsets& at, unsigned alpha) {
     blend_row_plain(from, to, n, at, alpha);
@@ -242,26 +298,48 @@ bool fast_copy_blit(SDL_Surface* src, const SDL_Rect* srcrect, SDL_Surface* dst,
     return true;
 }
 
-bool fast_alpha_blit(SDL_Surface* src, SDL_Surface* dst, Sint16 x, Sint16 y) {
+namespace {
+
+// A 24-bit picture without key or runs, onto an RGB 565 surface: where its channels are.
+bool deep_onto_565(const SDL_Surface* src, const SDL_Surface* dst, Channel_Offsets* at) {
     const SDL_PixelFormat* f = src->format;
     const SDL_PixelFormat* t = dst->format;
-    const Uint32 flags = src->flags;
+    return (src->flags & (SDL_SRCCOLORKEY | SDL_RLEACCEL)) == 0 && f->BitsPerPixel == 24 &&
+           f->BytesPerPixel == bytes_24 && f->Amask == 0 &&
+           byte_of(f->Rmask, f->Rshift, f->Rloss, &at->r) &&
+           byte_of(f->Gmask, f->Gshift, f->Gloss, &at->g) &&
+           byte_of(f->Bmask, f->Bshift, f->Bloss, &at->b) && t->BytesPerPixel == 2 &&
+           t->Rmask == 0xf800 && t->Gmask == 0x07e0 && t->Bmask == 0x001f && t->Amask == 0 &&
+           plain_memory(src, dst);
+}
+
+}  // namespace
+
+bool fast_alpha_blit(SDL_Surface* src, SDL_Surface* dst, Sint16 x, Sint16 y) {
     Channel_Offsets at{};
-    if ((flags & SDL_SRCALPHA) == 0 || (flags & (SDL_SRCCOLORKEY | SDL_RLEACCEL)) != 0 ||
-        f->alpha == SDL_ALPHA_OPAQUE || f->BitsPerPixel != 24 || f->BytesPerPixel != bytes_24 ||
-        f->Amask != 0 || !byte_of(f->Rmask, f->Rshift, f->Rloss, &at.r) ||
-        !byte_of(f->Gmask, f->Gshift, f->Gloss, &at.g) ||
-        !byte_of(f->Bmask, f->Bshift, f->Bloss, &at.b) || t->BytesPerPixel != 2 ||
-        t->Rmask != 0xf800 || t->Gmask != 0x07e0 || t->Bmask != 0x001f || t->Amask != 0 ||
-        !plain_memory(src, dst))
+    const Uint8 alpha = src->format->alpha;
+    if ((src->flags & SDL_SRCALPHA) == 0 || alpha == SDL_ALPHA_OPAQUE || !deep_onto_565(src, dst, &at))
         return false;
     Blit_Area a;
     // At alpha 0 SDL leaves the canvas as it is.
-    if (f->alpha == 0 || !clip_like_sdl(src, nullptr, dst, x, y, &a)) return true;
+    if (alpha == 0 || !clip_like_sdl(src, nullptr, dst, x, y, &a)) return true;
     for (int line = 0; line < a.h; line++)
         blend_row(pixel_address(src, a.sx, a.sy + line),
-                  reinterpret_cast<Uint16*>(pixel_address(dst, a.dx, a.dy + line)), a.w, at,
-                  f->alpha);
+                  reinterpret_cast<Uint16*>(pixel_address(dst, a.dx, a.dy + line)), a.w, at, alpha);
+    return true;
+}
+
+bool fast_convert_blit(SDL_Surface* src, const SDL_Rect* srcrect, SDL_Surface* dst, Sint16 x,
+                       Sint16 y) {
+    Channel_Offsets at{};
+    if (((src->flags & SDL_SRCALPHA) != 0 && src->format->alpha != SDL_ALPHA_OPAQUE) ||
+        !deep_onto_565(src, dst, &at))
+        return false;
+    Blit_Area a;
+    if (!clip_like_sdl(src, srcrect, dst, x, y, &a)) return true;
+    for (int line = 0; line < a.h; line++)
+        convert_row(pixel_address(src, a.sx, a.sy + line),
+                    reinterpret_cast<Uint16*>(pixel_address(dst, a.dx, a.dy + line)), a.w, at);
     return true;
 }
 

@@ -17,6 +17,11 @@ bool fast_copy_blit(SDL_Surface* src, const SDL_Rect* srcrect, SDL_Surface* dst,
 // the fade of a background over the canvas.
 bool fast_alpha_blit(SDL_Surface* src, SDL_Surface* dst, Sint16 x, Sint16 y);
 
+// SDL_UpperBlit(src, srcrect, dst, {x, y}) for the same 24-bit pictures drawn opaque
+// onto a 16-bit RGB 565 surface: a background shown whole.
+bool fast_convert_blit(SDL_Surface* src, const SDL_Rect* srcrect, SDL_Surface* dst, Sint16 x,
+                       Sint16 y);
+
 // SDL_SoftStretch(src, nullptr, dst, nullptr) for two surfaces of 16 bits a pixel: the
 // flip of the canvas onto the display.
 bool fast_stretch(SDL_Surface* src, SDL_Surface* dst);

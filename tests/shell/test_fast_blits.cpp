@@ -211,6 +211,68 @@ TEST(FadeBlend, AFadeThroughTheGameDrawsWhatSdlAloneDraws) {
     SDL_FreeSurface(background);
 }
 
+// Shown opaque (a background drawn whole after its fade), every 24-bit colour narrows as
+// SDL narrows it; pieces and clipped places as SDL clips them.
+TEST(OpaqueBackground, EveryColourAndPlaceIsSdlsConversion) {
+    test_game();
+    std::mt19937 random(13);
+    for (const Uint32* masks : {rgb_masks, bgr_masks}) {
+        SCOPED_TRACE(masks == rgb_masks ? "RGB" : "BGR");
+        SDL_Surface* picture = surface_24(256, 256, masks);
+        SDL_Surface* ours = surface_16(256, 256);
+        SDL_Surface* sdls = surface_16(256, 256);
+        for (int red = 0; red < 256; red++) {
+            for (int i = 0; i < 65536; i++) {
+                const Uint32 c = SDL_MapRGB(picture->format, Uint8(red), Uint8(i >> 8), Uint8(i));
+                Uint8* p = static_cast<Uint8*>(picture->pixels) + (i >> 8) * picture->pitch + (i & 255) * 3;
+                p[0] = Uint8(c);
+                p[1] = Uint8(c >> 8);
+                p[2] = Uint8(c >> 16);
+            }
+            // Opaque with alpha 255 set, as a background is after its fade, and without.
+            SDL_SetAlpha(picture, red % 2 ? SDL_SRCALPHA | SDL_RLEACCEL : 0, 255);
+            ASSERT_TRUE(fast_convert_blit(picture, nullptr, ours, 0, 0));
+            SDL_BlitSurface(picture, nullptr, sdls, nullptr);
+            ASSERT_EQ(first_difference(ours, sdls), "") << "red " << red;
+        }
+        for (SDL_Surface* s : {picture, ours, sdls}) SDL_FreeSurface(s);
+    }
+
+    SDL_Surface* picture = surface_24(canvas_width, canvas_height, rgb_masks);
+    SDL_Surface* ours = surface_16(canvas_width, canvas_height);
+    SDL_Surface* sdls = surface_16(canvas_width, canvas_height);
+    const struct {
+        int sx, sy, sw, sh, x, y;
+        bool whole, clipped;
+    } cases[] = {
+        {0, 0, 0, 0, 0, 0, true, false},          {0, 0, 0, 0, 0, 0, true, true},
+        {0, 0, 0, 0, -13, 7, true, false},        {5, 3, 17, 9, 620, 515, false, false},
+        {-4, -4, 100, 30, 1, 2, false, false},    {600, 500, 100, 100, 33, 44, false, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.sx << "," << c.sy << " " << c.sw << "x" << c.sh
+                                        << " at " << c.x << "," << c.y);
+        fill_random(picture, random);
+        fill_random(ours, random);
+        std::memcpy(sdls->pixels, ours->pixels, size_t(ours->pitch) * ours->h);
+        SDL_Rect clip = {90, 80, 300, 200};
+        SDL_SetClipRect(ours, c.clipped ? &clip : nullptr);
+        SDL_SetClipRect(sdls, c.clipped ? &clip : nullptr);
+        SDL_Rect part = {Sint16(c.sx), Sint16(c.sy), Uint16(c.sw), Uint16(c.sh)};
+        ASSERT_TRUE(fast_convert_blit(picture, c.whole ? nullptr : &part, ours, Sint16(c.x), Sint16(c.y)));
+        SDL_Rect at = {Sint16(c.x), Sint16(c.y), 0, 0};
+        SDL_BlitSurface(picture, c.whole ? nullptr : &part, sdls, &at);
+        ASSERT_EQ(first_difference(ours, sdls), "");
+    }
+    // Blended or keyed, it is not this conversion.
+    SDL_SetAlpha(picture, SDL_SRCALPHA, 100);
+    EXPECT_FALSE(fast_convert_blit(picture, nullptr, ours, 0, 0));
+    SDL_SetAlpha(picture, 0, 255);
+    SDL_SetColorKey(picture, SDL_SRCCOLORKEY, 0);
+    EXPECT_FALSE(fast_convert_blit(picture, nullptr, ours, 0, 0));
+    for (SDL_Surface* s : {picture, ours, sdls}) SDL_FreeSurface(s);
+}
+
 TEST(Flip, StretchIsSdlsStretchOnRandomCanvasesInEveryFormItTakes) {
     test_game();
     std::mt19937 random(7);
