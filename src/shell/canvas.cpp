@@ -213,6 +213,7 @@ void Swap_Game::draw_noflip(int x, int y, SDL_Surface* picture, int sx, int sy, 
         if (fast_copy_blit(picture, part, canvas, dst.x, dst.y)) return;
         if (fast_convert_blit(picture, part, canvas, dst.x, dst.y)) return;
         if (whole && fast_alpha_blit(picture, canvas, dst.x, dst.y)) return;
+        if (whole && fast_keyed_palette_blit(picture, canvas, dst.x, dst.y)) return;
         if (whole && blends_through_tables(picture, canvas)) {
             blend_through_tables(picture, canvas, dst.x, dst.y);
             return;

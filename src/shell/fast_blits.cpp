@@ -94,13 +94,32 @@ struct Channel_Offsets {
     int r, g, b;
 };
 
-inline Uint16 blend_565(const Uint8* from, const Channel_Offsets& at, Uint16 d, unsigned alpha) {
+inline Uint16 blend_565(unsigned cr, unsigned cg, unsigned cb, Uint16 d, unsigned alpha) {
     const unsigned keep = 256 - alpha;
     const unsigned dr = (d >> 8) & 0xf8, dg = (d >> 3) & 0xfc, db = (d << 3) & 0xf8;
-    const unsigned r = (from[at.r] * alpha + dr * keep + 255) >> 8;
-    const unsigned g = (from[at.g] * alpha + dg * keep + 255) >> 8;
-    const unsigned b = (from[at.b] * alpha + db * keep + 255) >> 8;
+    const unsigned r = (cr * alpha + dr * keep + 255) >> 8;
+    const unsigned g = (cg * alpha + dg * keep + 255) >> 8;
+    const unsigned b = (cb * alpha + db * keep + 255) >> 8;
     return static_cast<Uint16>(((r << 8) & 0xf800) | ((g << 3) & 0x07e0) | (b >> 3));
+}
+
+inline Uint16 blend_565(const Uint8* from, const Channel_Offsets& at, Uint16 d, unsigned alpha) {
+    return blend_565(from[at.r], from[at.g], from[at.b], d, alpha);
+}
+
+// A keyed picture with a palette: each palette entry's channels, 256 of each (black past
+// the palette's end), and the key.
+struct Palette_Channels {
+    Uint16 r[256], g[256], b[256];
+    Uint8 key;
+};
+
+void blend_keyed_row_plain(const Uint8* from, Uint16* to, int n, const Palette_Channels& p,
+                           unsigned alpha) {
+    for (int i = 0; i < n; i++) {
+        const Uint8 c = from[i];
+        if (c != p.key) to[i] = blend_565(p.r[c], p.g[c], p.b[c], to[i], alpha);
+    }
 }
 
 void blend_row_plain(const Uint8* from, Uint16* to, int n, const Channel_Offsets& at,
@@ -187,6 +206,44 @@ void blend_row_sse2(const Uint8* from, Uint16* to, int n, unsigned alpha) {
     blend_row_plain(from, to + i, n - i, Channel_Offsets{R, G, B}, alpha);
 }
 
+// Eight palette entries' channels gathered into 16-bit lanes.
+#define VORLIX_GATHER(k)                                    \
+    do {                                                    \
+        const unsigned c = from[i + (k)];                   \
+        cr = _mm_insert_epi16(cr, p.r[c], (k));             \
+        cg = _mm_insert_epi16(cg, p.g[c], (k));             \
+        cb = _mm_insert_epi16(cb, p.b[c], (k));             \
+    } while (0)
+
+void blend_keyed_row(const Uint8* from, Uint16* to, int n, const Palette_Channels& p,
+                     unsigned alpha) {
+    const __m128i alpha2 = _mm_set1_epi16(static_cast<short>(2 * alpha));
+    const __m128i key = _mm_set1_epi16(p.key);
+    const __m128i zero = _mm_setzero_si128();
+    int i = 0;
+    for (; i + 8 <= n; i += 8) {
+        const __m128i index =
+            _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(from + i)), zero);
+        const __m128i keyed = _mm_cmpeq_epi16(index, key);
+        __m128i cr = zero, cg = zero, cb = zero;
+        VORLIX_GATHER(0);
+        VORLIX_GATHER(1);
+        VORLIX_GATHER(2);
+        VORLIX_GATHER(3);
+        VORLIX_GATHER(4);
+        VORLIX_GATHER(5);
+        VORLIX_GATHER(6);
+        VORLIX_GATHER(7);
+        __m128i* out = reinterpret_cast<__m128i*>(to + i);
+        const __m128i d = _mm_loadu_si128(out);
+        const __m128i mixed = blend_8(d, cr, cg, cb, alpha2);
+        _mm_storeu_si128(out, _mm_or_si128(_mm_and_si128(keyed, d), _mm_andnot_si128(keyed, mixed)));
+    }
+    blend_keyed_row_plain(from + i, to + i, n - i, p, alpha);
+}
+
+#undef VORLIX_GATHER
+
 template <int R, int G, int B>
 void convert_row_sse2(const Uint8* from, Uint16* to, int n) {
     const __m128i zero = _mm_setzero_si128();
@@ -222,6 +279,11 @@ void blend_row(const Uint8* from, Uint16* to, int n, const Channel_Offsets& at, 
 }
 
 #else
+
+void blend_keyed_row(const Uint8* from, Uint16* to, int n, const Palette_Channels& p,
+                     unsigned alpha) {
+    blend_keyed_row_plain(from, to, n, p, alpha);
+}
 
 void convert_row(const Uint8* from, Uint16* to, int n, const Channel_Offsets& at) {
     convert_row_plain(from, to, n, at);
@@ -340,6 +402,34 @@ bool fast_convert_blit(SDL_Surface* src, const SDL_Rect* srcrect, SDL_Surface* d
     for (int line = 0; line < a.h; line++)
         convert_row(pixel_address(src, a.sx, a.sy + line),
                     reinterpret_cast<Uint16*>(pixel_address(dst, a.dx, a.dy + line)), a.w, at);
+    return true;
+}
+
+bool fast_keyed_palette_blit(SDL_Surface* src, SDL_Surface* dst, Sint16 x, Sint16 y) {
+    const SDL_PixelFormat* f = src->format;
+    const SDL_PixelFormat* t = dst->format;
+    const Uint32 both = SDL_SRCALPHA | SDL_SRCCOLORKEY;
+    if ((src->flags & both) != both || (src->flags & SDL_RLEACCEL) != 0 ||
+        f->alpha == SDL_ALPHA_OPAQUE || f->BytesPerPixel != 1 || f->BitsPerPixel != 8 ||
+        f->palette == nullptr || f->colorkey > 255 || t->BytesPerPixel != 2 ||
+        t->Rmask != 0xf800 || t->Gmask != 0x07e0 || t->Bmask != 0x001f || t->Amask != 0 ||
+        !plain_memory(src, dst))
+        return false;
+    Blit_Area a;
+    if (!clip_like_sdl(src, nullptr, dst, x, y, &a)) return true;
+    Palette_Channels p;
+    const SDL_Palette* palette = f->palette;
+    for (int i = 0; i < 256; i++) {
+        const SDL_Color c = i < palette->ncolors ? palette->colors[i] : SDL_Color{0, 0, 0, 0};
+        p.r[i] = c.r;
+        p.g[i] = c.g;
+        p.b[i] = c.b;
+    }
+    p.key = static_cast<Uint8>(f->colorkey);
+    for (int line = 0; line < a.h; line++)
+        blend_keyed_row(pixel_address(src, a.sx, a.sy + line),
+                        reinterpret_cast<Uint16*>(pixel_address(dst, a.dx, a.dy + line)), a.w, p,
+                        f->alpha);
     return true;
 }
 

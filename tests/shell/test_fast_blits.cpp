@@ -211,6 +211,36 @@ TEST(FadeBlend, AFadeThroughTheGameDrawsWhatSdlAloneDraws) {
     SDL_FreeSurface(background);
 }
 
+// The round banner: a keyed picture with a palette and per-surface alpha. Pixel i shows
+// palette entry (i & 255) ^ (i >> 8) over canvas value i: whichever field of the canvas
+// is fixed, the bits left free run the entry through all 256, and each channel of the
+// palette is a permutation of 0..255, so every component meets every field value.
+TEST(BannerBlend, EveryCanvasValueUnderEveryAlphaAndBothKeysIsSdlsBlend) {
+    test_game();
+    SDL_Surface* picture = SDL_CreateRGBSurface(SDL_SWSURFACE, 256, 256, 8, 0, 0, 0, 0);
+    SDL_Color palette[256];
+    for (int k = 0; k < 256; k++) palette[k] = {Uint8(k), Uint8(255 - k), Uint8(k ^ 0x55), 0};
+    SDL_SetColors(picture, palette, 0, 256);
+    for (int i = 0; i < 65536; i++)
+        static_cast<Uint8*>(picture->pixels)[(i >> 8) * picture->pitch + (i & 255)] =
+            Uint8((i & 255) ^ (i >> 8));
+    SDL_Surface* ours = surface_16(256, 256);
+    SDL_Surface* sdls = surface_16(256, 256);
+    for (int alpha = 0; alpha < 255; alpha++) {
+        SCOPED_TRACE(alpha);
+        for (const Uint32 key : {255u, 0u}) {   // each entry is blended under one of them
+            SDL_SetColorKey(picture, SDL_SRCCOLORKEY, key);
+            SDL_SetAlpha(picture, SDL_SRCALPHA | SDL_RLEACCEL, Uint8(alpha));
+            fill_every_value(ours);
+            fill_every_value(sdls);
+            ASSERT_TRUE(fast_keyed_palette_blit(picture, ours, 0, 0));
+            SDL_BlitSurface(picture, nullptr, sdls, nullptr);
+            ASSERT_EQ(first_difference(ours, sdls), "") << "key " << key;
+        }
+    }
+    for (SDL_Surface* s : {picture, ours, sdls}) SDL_FreeSurface(s);
+}
+
 // Shown opaque (a background drawn whole after its fade), every 24-bit colour narrows as
 // SDL narrows it; pieces and clipped places as SDL clips them.
 TEST(OpaqueBackground, EveryColourAndPlaceIsSdlsConversion) {
