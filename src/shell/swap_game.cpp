@@ -19,7 +19,7 @@ namespace {
 
 constexpr int fade_alpha_step = 4;
 constexpr int fade_alpha_end = 148;   // last step drawn at 148: 38 steps
-constexpr int fade_step_ms = 40;
+constexpr Uint32 fade_step_ms = 40;
 
 // Longest sleep on the display's connection: covers an event that another thread's
 // Xlib call has already taken off the connection while this one was about to sleep.
@@ -133,9 +133,13 @@ void Swap_Game::fade_screen(int id) {
     // A screen without a background has nothing to blend in: it is simply shown.
     SDL_Surface* picture = next->get_backround();
     if (picture != nullptr) {
+        // One step every 40 ms: each waits out what its drawing left of its 40 ms, so a
+        // slow device still fades in its designed time.
         for (int alpha = 0; alpha <= fade_alpha_end; alpha += fade_alpha_step) {
+            const Uint32 start = SDL_GetTicks();
             fade_step(picture, static_cast<Uint8>(alpha));
-            fade_step_wait(fade_step_ms);
+            const Uint32 spent = SDL_GetTicks() - start;
+            fade_step_wait(spent < fade_step_ms ? fade_step_ms - spent : 0);
         }
         SDL_SetAlpha(picture, SDL_SRCALPHA | SDL_RLEACCEL, 255);
     }
