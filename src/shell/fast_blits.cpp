@@ -169,7 +169,7 @@ inline __m128i pack_565(__m128i r, __m128i g, __m128i b) {
         _mm_srli_epi16(b, 3));
 }
 
-// One channel of eight pixels: c + ceil((c - d) * alpha / 256) as d - floor((d - c) *
+// One channel of eight pixels: d + ceil((c - d) * alpha / 256) as d - floor((d - c) *
 // alpha / 256), the product taken as ((d - c) << 7) * (2 * alpha) >> 16, exact in 16-bit
 // lanes ((d - c) << 7 and 2 * alpha both fit).
 inline __m128i mix(__m128i c, __m128i d, __m128i alpha2) {
