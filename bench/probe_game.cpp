@@ -39,6 +39,7 @@ bool make_headless_game() {
 
 void run_start_up(void (*on_pause)(Uint32 ms)) {
     start_up_wait = on_pause != nullptr ? on_pause : skip_wait;
+    if (fade_step_wait == SDL_Delay) fade_step_wait = skip_wait;
     screen_intro = main_game->make_screen("graphics/backround_intro.bmp");
     Screen_Layout* intro = main_game->get_screen(screen_intro);
     if (intro != nullptr) intro->set_load_func(load_screen_intro);
@@ -77,4 +78,14 @@ void start_heaviest_tick(Screen_Layout* screen) {
     for (int i = 0; i < max_point_anims; i++)
         screen->start_point_animation(i % board_size, 2 * (i / board_size) + 3, 10 * (i + 3));
     screen->start_round_animation(1);
+}
+
+std::uint64_t checksum_of(SDL_Surface* surface) {
+    std::uint64_t sum = 14695981039346656037ull;
+    const int row = surface->w * surface->format->BytesPerPixel;
+    for (int y = 0; y < surface->h; y++) {
+        const auto* p = static_cast<const unsigned char*>(surface->pixels) + y * surface->pitch;
+        for (int i = 0; i < row; i++) sum = (sum ^ p[i]) * 1099511628211ull;
+    }
+    return sum;
 }

@@ -5,6 +5,8 @@
 
 #include <SDL.h>
 
+#include <cstdint>
+
 class Screen_Layout;
 
 // Sets SDL_VIDEODRIVER and SDL_AUDIODRIVER to dummy unless already set, enters the run
@@ -12,9 +14,10 @@ class Screen_Layout;
 bool make_headless_game();
 
 // Runs main's start-up chain (the loading screen and its loader, the second title, the
-// fades) up to the instructions screen. The loader's own pauses are skipped; the fades
-// still sleep between their steps, which costs no processor time. Each pause the loader
-// would take is handed to on_pause instead, when given.
+// fades) up to the instructions screen. The loader's own pauses and the fades' sleeps
+// between steps (which cost no processor time) are skipped, unless a probe has put its
+// own recorder in fade_step_wait. Each pause the loader would take is handed to
+// on_pause instead, when given.
 void run_start_up(void (*on_pause)(Uint32 ms) = nullptr);
 
 // Shows the game screen without its load callback: background only, no animator thread,
@@ -28,3 +31,6 @@ void empty_game_slots();
 // columns falling from above the board, the score counting, twelve rising texts and the
 // round banner.
 void start_heaviest_tick(Screen_Layout* screen);
+
+// FNV-1a over the visible bytes of each row of a surface.
+std::uint64_t checksum_of(SDL_Surface* surface);

@@ -1,13 +1,20 @@
 // bench/startup_probe.cpp: runs main's start-up chain to the instructions screen and stops,
 // reporting the processor time (user + system, every thread of the process) of each part.
 // The loader's pauses are skipped; the fades' sleeps cost no processor time.
-//   vorlix_startup_probe
+//   vorlix_startup_probe [--sums] [--sdl]
+// --sums prints instead a checksum of the canvas and of the display at each of the
+// loader's pauses and after each step of both fades (the fades then do not sleep).
+// --sdl draws and flips through SDL alone, as the game did before its own blits: both
+// runs must print the same lines.
 #include <sys/resource.h>
 
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 
 #include "probe_game.h"
+#include "shell/globals.h"
+#include "shell/swap_game.h"
 
 namespace {
 
@@ -28,9 +35,58 @@ void note_pause(Uint32) {
     pauses++;
 }
 
+void print_sums(const char* where) {
+    std::printf("%-22s canvas %016llx display %016llx\n", where,
+                static_cast<unsigned long long>(checksum_of(main_game->canvas)),
+                static_cast<unsigned long long>(checksum_of(main_game->video_surface)));
+}
+
+void sums_at_pause(Uint32) {
+    char where[32];
+    std::snprintf(where, sizeof where, "pause %d", ++pauses);
+    print_sums(where);
+}
+
+// Each fade has 38 steps: the step count tells which fade a step belongs to.
+constexpr int fade_steps = 38;
+int steps = 0;
+
+void sums_at_fade_step(Uint32) {
+    char where[32];
+    std::snprintf(where, sizeof where, "fade %d step %2d", steps / fade_steps + 1,
+                  steps % fade_steps + 1);
+    steps++;
+    print_sums(where);
+}
+
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+    bool sums = false;
+    for (int i = 1; i < argc; i++) {
+        if (std::strcmp(argv[i], "--sums") == 0) {
+            sums = true;
+        } else if (std::strcmp(argv[i], "--sdl") == 0) {
+            sdl_drawing_only = true;
+        } else {
+            std::fprintf(stderr, "usage: %s [--sums] [--sdl]\n", argv[0]);
+            return 2;
+        }
+    }
+    if (sums) {
+        if (!make_headless_game()) {
+            std::fprintf(stderr, "cannot enter %s\n", VORLIX_RUN_DIR);
+            return 1;
+        }
+        fade_step_wait = sums_at_fade_step;
+        run_start_up(sums_at_pause);
+        print_sums("instructions screen");
+        if (steps != 2 * fade_steps) {
+            std::fprintf(stderr, "expected %d fade steps, saw %d\n", 2 * fade_steps, steps);
+            return 1;
+        }
+        return 0;
+    }
     const double t0 = process_cpu_ms();
     if (!make_headless_game()) {
         std::fprintf(stderr, "cannot enter %s\n", VORLIX_RUN_DIR);

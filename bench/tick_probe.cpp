@@ -1,11 +1,12 @@
 // bench/tick_probe.cpp: steps the game screen's animator tick by hand in one scenario, so
 // that callgrind can count the instructions of each tick (see scripts/perf.sh).
-//   vorlix_tick_probe idle|selector|heavy|flip [ticks] [--sums]
+//   vorlix_tick_probe idle|selector|heavy|flip [ticks] [--sums] [--sdl]
 // idle: nothing to draw. selector: the pulsing selector alone. heavy: the heaviest tick's
 // scenario (eight full-column drops, score counter, twelve texts, round banner), stepped
 // until it has ended. flip: the flip alone, through probe_flips. --sums prints, after each
 // tick, a checksum of the canvas and of the display: a change meant to draw the same
-// pictures faster must leave every line as it was.
+// pictures faster must leave every line as it was. --sdl draws and flips through SDL
+// alone, as the game did before its own blits (start-up included): the same lines.
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -24,21 +25,6 @@ __attribute__((noinline)) void probe_flips(int n) {
     for (int i = 0; i < n; i++) main_game->flip_screen();
 }
 
-namespace {
-
-// FNV-1a over the visible bytes of each row.
-std::uint64_t checksum_of(SDL_Surface* surface) {
-    std::uint64_t sum = 14695981039346656037ull;
-    const int row = surface->w * surface->format->BytesPerPixel;
-    for (int y = 0; y < surface->h; y++) {
-        const auto* p = static_cast<const unsigned char*>(surface->pixels) + y * surface->pitch;
-        for (int i = 0; i < row; i++) sum = (sum ^ p[i]) * 1099511628211ull;
-    }
-    return sum;
-}
-
-}  // namespace
-
 int main(int argc, char** argv) {
     if (argc < 2) {
         std::fprintf(stderr, "usage: %s idle|selector|heavy|flip [ticks]\n", argv[0]);
@@ -46,7 +32,11 @@ int main(int argc, char** argv) {
     }
     const char* scenario = argv[1];
     int ticks = argc > 2 ? std::atoi(argv[2]) : 0;
-    const bool sums = argc > 3 && std::strcmp(argv[3], "--sums") == 0;
+    bool sums = false;
+    for (int i = 3; i < argc; i++) {
+        if (std::strcmp(argv[i], "--sums") == 0) sums = true;
+        if (std::strcmp(argv[i], "--sdl") == 0) sdl_drawing_only = true;
+    }
     if (!make_headless_game()) {
         std::fprintf(stderr, "cannot enter %s\n", VORLIX_RUN_DIR);
         return 1;
@@ -72,6 +62,11 @@ int main(int argc, char** argv) {
     const auto start = std::chrono::steady_clock::now();
     if (std::strcmp(scenario, "flip") == 0) {
         probe_flips(ticks);
+        if (sums) {
+            std::printf("flip canvas %016llx display %016llx\n",
+                        static_cast<unsigned long long>(checksum_of(main_game->canvas)),
+                        static_cast<unsigned long long>(checksum_of(main_game->video_surface)));
+        }
     } else {
         for (int i = 0; i < ticks; i++) {
             run_animator_tick(screen);

@@ -6,7 +6,11 @@
 #   2. processor time of the start-up chain to the instructions screen (pauses skipped);
 #   3. processor time per minute on the game screen, idle in moves mode and draining in
 #      time mode (real animator thread and event loop, 20 s of wall clock each);
-#   4. peak resident memory (/usr/bin/time -v) of a played game and of the real program.
+#   4. peak resident memory (/usr/bin/time -v) of a played game and of the real program;
+#   5. instructions of each fade step, and of the real program's whole start-up to the
+#      instructions screen (callgrind), with the device budget table: each figure in
+#      milliseconds at 200 M instructions a second, the game's own blits beside SDL's
+#      alone (the probes' --sdl switch, as the game drew before).
 # --quick shortens the wall-clock windows (5 s); --bench also runs the Google Benchmark
 # micro-benchmarks. Not part of the test suite.
 set -euo pipefail
@@ -24,7 +28,7 @@ for arg in "$@"; do
   esac
 done
 
-for tool in valgrind callgrind_annotate /usr/bin/time; do
+for tool in valgrind callgrind_annotate callgrind_control /usr/bin/time; do
   command -v "$tool" >/dev/null || { echo "perf.sh: $tool is needed" >&2; exit 1; }
 done
 
@@ -49,6 +53,10 @@ echo "## 0. Pictures kept in the display's format draw exactly as loaded"
 # them again with the new art (last recorded with the drawing code of that time, when the
 # art was drawn for the display).
 echo
+echo "## 0a. The game's own blits and flip draw what SDL's alone draw (live, both ways)"
+bash "$ROOT/bench/same_as_sdl.sh" "$B/vorlix_startup_probe" "$B/vorlix_tick_probe"
+
+echo
 echo "## 0b. The heavy scenario draws what it drew before the tick was made faster"
 "$B/vorlix_tick_probe" heavy 40 --sums | grep '^tick' > "$OUT/sums.txt"
 if diff -q "$ROOT/bench/heavy_tick_sums.txt" "$OUT/sums.txt" >/dev/null; then
@@ -57,17 +65,25 @@ else
   echo "DIFFERENT pixels:"; diff "$ROOT/bench/heavy_tick_sums.txt" "$OUT/sums.txt" | head -5
 fi
 
-# Callgrind counts of one scenario, counting only inside $2; prints the per-call counts.
-counts() {
-  local scenario=$1 fn=$2 ticks=$3
+# Callgrind counts of a probe run, counting only inside $2; prints the per-call counts.
+#   probe_counts FUNCTION PROBE [ARGS...]
+probe_counts() {
+  local fn=$1
+  shift
   rm -f "$OUT"/cg.*
   valgrind --tool=callgrind --callgrind-out-file="$OUT/cg.out" --toggle-collect="$fn" \
-    --dump-after="$fn" "$B/vorlix_tick_probe" "$scenario" "$ticks" >/dev/null 2>&1
+    --dump-after="$fn" "$@" >/dev/null 2>&1
   local i=1
   while [ -f "$OUT/cg.out.$i" ]; do
     grep -m1 '^summary:' "$OUT/cg.out.$i" | cut -d' ' -f2
     i=$((i + 1))
   done
+}
+# Counts of one tick-probe scenario: counts SCENARIO FUNCTION TICKS [--sdl]
+counts() {
+  local scenario=$1 fn=$2 ticks=$3
+  shift 3
+  probe_counts "$fn" "$B/vorlix_tick_probe" "$scenario" "$ticks" "$@"
 }
 
 echo
@@ -80,7 +96,12 @@ done
 counts heavy "$tick" 40 > "$OUT/heavy.txt"
 awk '{n++; if ($1>m) {m=$1; at=n}} END {printf "heavy     heaviest tick: %d instructions (tick %d of the scenario)\n", m, at}' "$OUT/heavy.txt"
 echo "          per tick: $(tr '\n' ' ' < "$OUT/heavy.txt")"
-counts flip 'probe_flips(int)' 10 | awk '{printf "flip      one flip alone: %d instructions (10 flips: %d)\n", $1/10, $1}'
+counts heavy "$tick" 40 --sdl > "$OUT/heavy-sdl.txt"
+awk '{if ($1>m) m=$1} END {printf "heavy     heaviest tick drawn through SDL alone: %d instructions\n", m}' "$OUT/heavy-sdl.txt"
+counts flip 'probe_flips(int)' 10 > "$OUT/flip.txt"
+counts flip 'probe_flips(int)' 10 --sdl > "$OUT/flip-sdl.txt"
+awk '{printf "flip      one flip alone: %d instructions (10 flips: %d)\n", $1/10, $1}' "$OUT/flip.txt"
+awk '{printf "flip      through SDL_SoftStretch: %d instructions (10 flips: %d)\n", $1/10, $1}' "$OUT/flip-sdl.txt"
 
 echo
 echo "## 2. Start-up chain to the instructions screen, processor time (5 runs)"
@@ -106,6 +127,84 @@ awk -F: '/Maximum resident/ {printf "played game (probe): max RSS %d KiB\n", $2}
 # instructions screen; SDL turns timeout's TERM into a quit request.
 (cd "$BUILD/run" && /usr/bin/time -v timeout 12 ./vorlix) > /dev/null 2> "$OUT/real.txt" || true
 awk -F: '/Maximum resident/ {printf "real vorlix, start-up to instructions: max RSS %d KiB\n", $2}' "$OUT/real.txt"
+
+echo
+echo "## 5. Fade steps and the whole start-up (callgrind)"
+# Each step of both start-up fades (the blend and its flip), in the start-up probe.
+step='Swap_Game::fade_step(SDL_Surface*, unsigned char)'
+probe_counts "$step" "$B/vorlix_startup_probe" > "$OUT/steps.txt"
+probe_counts "$step" "$B/vorlix_startup_probe" --sdl > "$OUT/steps-sdl.txt"
+for way in steps steps-sdl; do
+  awk -v w=$way '{n++; t+=$1; if ($1>m) m=$1; f[int((n-1)/38)]+=$1}
+    END {printf "%-9s %d fade steps: max %d, mean %.0f instructions; whole fades %d and %d\n",
+         (w=="steps" ? "fade" : "fade, SDL"), n, m, t/n, f[0], f[1]}' "$OUT/$way.txt"
+done
+
+# The start-up probe's whole run (SDL's start, loader, both fades), both ways.
+for way in ours sdl; do
+  extra=()
+  [ $way = sdl ] && extra=(--sdl)
+  valgrind --tool=callgrind --callgrind-out-file="$OUT/chain-$way.out" \
+    "$B/vorlix_startup_probe" "${extra[@]}" >/dev/null 2>&1
+  grep -m1 '^summary:' "$OUT/chain-$way.out" | cut -d' ' -f2 > "$OUT/chain-$way.txt"
+done
+echo "start-up probe, whole run: $(cat "$OUT/chain-ours.txt") instructions; through SDL alone $(cat "$OUT/chain-sdl.txt")"
+
+# The real program under callgrind from its start until it idles on the instructions
+# screen (about 8 s of designed waits, longer under callgrind): its processor time stops
+# growing there. The main thread's count less the event loop's is the start-up's work.
+startup_under_callgrind() {
+  rm -f "$OUT"/sc.*
+  (cd "$BUILD/run" && exec valgrind --tool=callgrind --separate-threads=yes \
+    --callgrind-out-file="$OUT/sc.%p" ./vorlix) >/dev/null 2>&1 &
+  local pid=$! last=-1 still=0 waited=0 now
+  while [ $waited -lt 600 ] && [ $still -lt 3 ]; do
+    sleep 1
+    waited=$((waited + 1))
+    now=$(awk '{print $14 + $15}' "/proc/$pid/stat")
+    # Idle: at most 5 ticks (50 ms) of processor time in the last second.
+    if [ $waited -gt 12 ] && [ $((now - last)) -le 5 ]; then still=$((still + 1)); else still=0; fi
+    last=$now
+  done
+  callgrind_control -d "$pid" >/dev/null
+  sleep 2
+  kill "$pid"
+  wait "$pid" 2>/dev/null || true
+}
+startup_under_callgrind
+main_dump=$(ls "$OUT"/sc.*.1-01)
+main_total=$(grep -m1 '^summary:' "$main_dump" | cut -d' ' -f2)
+event_loop=$(callgrind_annotate --inclusive=yes --threshold=100 "$main_dump" 2>/dev/null |
+  awk '!found && /Swap_Game::run_game\(\)/ {gsub(",", "", $1); print $1; found = 1}')
+others=$(cat "$OUT"/sc.*.1-0[2-9] 2>/dev/null | awk '/^summary:/ {t+=$2} END {print t+0}')
+startup=$((main_total - ${event_loop:-0}))
+echo "real vorlix, start to the instructions screen: $startup instructions on the main thread"
+echo "          (its dump $main_total, less the event loop's ${event_loop:-0}; other threads $others)"
+
+echo
+echo "## Device budget (200 M instructions a second: ms = instructions / 200 000)"
+fade_max=$(sort -g "$OUT/steps.txt" | tail -1)
+fade_sdl=$(sort -g "$OUT/steps-sdl.txt" | tail -1)
+fade_whole=$(awk '{f[int((NR-1)/38)]+=$1} END {print (f[0]>f[1] ? f[0] : f[1])}' "$OUT/steps.txt")
+fade_whole_sdl=$(awk '{f[int((NR-1)/38)]+=$1} END {print (f[0]>f[1] ? f[0] : f[1])}' "$OUT/steps-sdl.txt")
+flip=$(awk '{print int($1/10)}' "$OUT/flip.txt")
+flip_sdl=$(awk '{print int($1/10)}' "$OUT/flip-sdl.txt")
+tick_max=$(sort -g "$OUT/heavy.txt" | tail -1)
+tick_sdl=$(sort -g "$OUT/heavy-sdl.txt" | tail -1)
+row() {   # what, target instructions, budget text, SDL's way, ours
+  awk -v w="$1" -v t="$2" -v b="$3" -v s="$4" -v o="$5" 'BEGIN {
+    sdl = (s == 0 ? sprintf("%26s", "-") : sprintf("%13.0f %9.1f ms", s, s/2e5))
+    printf "%-34s %s   %13.0f %9.1f ms   %-16s %s\n", w, sdl, o, o/2e5, b,
+      (t == "" ? "" : (o <= t ? "meets" : "MISSES"))}'
+}
+printf "%-34s %26s   %26s   %s\n" "" "through SDL alone" "the game's own blits" "budget"
+row "one fade step (blend + flip)" 6000000 "<= 6 M, 40 ms" "$fade_sdl" "$fade_max"
+row "one whole fade (38 steps)" "" "1.5 s" "$fade_whole_sdl" "$fade_whole"
+row "one flip" 350000 "<= 0.35 M" "$flip_sdl" "$flip"
+row "heaviest tick with its flip" 1500000 "<= 1.5 M, 50 ms" "$tick_sdl" "$tick_max"
+row "start-up, probe (pauses skipped)" 400000000 "<= 400 M, 2 s" "$(cat "$OUT/chain-sdl.txt")" "$(cat "$OUT/chain-ours.txt")"
+row "start-up, real program" 400000000 "<= 400 M, 2 s" 0 "$startup"
+echo "(the real program is measured only as built; through SDL alone is the probe's --sdl run)"
 
 if [ $RUN_BENCH = 1 ]; then
   echo

@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "shell/display.h"
+#include "shell/fast_blits.h"
+#include "shell/globals.h"
 #include "shell/swap_game.h"
 
 namespace {
@@ -194,22 +196,30 @@ void Swap_Game::draw_noflip(int x, int y, SDL_Surface* picture, int sx, int sy, 
     dst.y = static_cast<Sint16>(y);
     dst.w = 0;
     dst.h = 0;
-    if (sx == 0 && sy == 0 && sw == 0 && sh == 0) {
-        if (blends_through_tables(picture, canvas)) {
-            std::lock_guard<std::recursive_mutex> guard(blit_busy);
-            blend_through_tables(picture, canvas, dst.x, dst.y);
-            return;
-        }
-        guarded_blit(picture, nullptr, canvas, &dst);
-        return;
-    }
+    const bool whole = sx == 0 && sy == 0 && sw == 0 && sh == 0;
     // A rectangle with a zero side but another value set is taken as given: it draws nothing.
     SDL_Rect src;
     src.x = static_cast<Sint16>(sx);
     src.y = static_cast<Sint16>(sy);
     src.w = static_cast<Uint16>(sw);
     src.h = static_cast<Uint16>(sh);
-    guarded_blit(picture, &src, canvas, &dst);
+    SDL_Rect* part = whole ? nullptr : &src;
+
+    std::lock_guard<std::recursive_mutex> guard(blit_busy);
+    if (!sdl_drawing_only.load(std::memory_order_relaxed)) {
+        // The same pixels as SDL's blit, without its cost per pixel: opaque pictures of
+        // the canvas's format are copied row by row; 24-bit backgrounds shown or faded
+        // in, and the banner, are converted or blended by the game's own code.
+        if (fast_copy_blit(picture, part, canvas, dst.x, dst.y)) return;
+        if (fast_convert_blit(picture, part, canvas, dst.x, dst.y)) return;
+        if (whole && fast_alpha_blit(picture, canvas, dst.x, dst.y)) return;
+        if (whole && fast_keyed_palette_blit(picture, canvas, dst.x, dst.y)) return;
+        if (whole && blends_through_tables(picture, canvas)) {
+            blend_through_tables(picture, canvas, dst.x, dst.y);
+            return;
+        }
+    }
+    guarded_blit(picture, part, canvas, &dst);
 }
 
 void Swap_Game::draw(int x, int y, SDL_Surface* picture, int sx, int sy, int sw, int sh) {
@@ -223,7 +233,8 @@ void Swap_Game::flip_screen() {
     // blit guard is taken first, as the animator does when it holds the canvas and flips.
     std::lock_guard<std::recursive_mutex> canvas_guard(blit_busy);
     std::lock_guard<std::mutex> guard(flip_busy);
-    SDL_SoftStretch(canvas, nullptr, video_surface, nullptr);
+    if (sdl_drawing_only.load(std::memory_order_relaxed) || !fast_stretch(canvas, video_surface))
+        SDL_SoftStretch(canvas, nullptr, video_surface, nullptr);
     SDL_Flip(video_surface);
 }
 

@@ -8,3 +8,7 @@ Swap_Game* main_game = nullptr;
 int screen_intro = -1;
 
 std::atomic<int> sounds_on{0};
+
+std::atomic<bool> sdl_drawing_only{false};
+
+void (*fade_step_wait)(Uint32 ms) = SDL_Delay;

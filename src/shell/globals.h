@@ -2,6 +2,8 @@
 // Threads: noted per word.
 #pragma once
 
+#include <SDL.h>
+
 #include <atomic>
 
 class Swap_Game;
@@ -16,3 +18,12 @@ extern int screen_intro;
 // Shared word. Written by the main thread (start_audio, the sound buttons); read by
 // the main and animator threads in play_sound. 1 = clips play, 0 = silent.
 extern std::atomic<int> sounds_on;
+
+// Shared word. Set before drawing starts by a probe or test that compares pixels; read by
+// both drawing threads. When true, every drawing and flip goes through SDL's own blitters
+// and stretch, as the game drew before its faster ways: both must give the same pixels.
+extern std::atomic<bool> sdl_drawing_only;
+
+// How a fade waits between its steps: SDL_Delay in the game. Probes put a recorder here
+// to read the canvas and the display after each step. Main thread only.
+extern void (*fade_step_wait)(Uint32 ms);

@@ -12,13 +12,14 @@
 #include <ctime>
 
 #include "shell/display.h"
+#include "shell/globals.h"
 #include "ui/screen_layout.h"
 
 namespace {
 
 constexpr int fade_alpha_step = 4;
 constexpr int fade_alpha_end = 148;   // last step drawn at 148: 38 steps
-constexpr int fade_step_ms = 40;
+constexpr Uint32 fade_step_ms = 40;
 
 // Longest sleep on the display's connection: covers an event that another thread's
 // Xlib call has already taken off the connection while this one was about to sleep.
@@ -135,16 +136,25 @@ void Swap_Game::fade_screen(int id) {
     // A screen without a background has nothing to blend in: it is simply shown.
     SDL_Surface* picture = next->get_backround();
     if (picture != nullptr) {
+        // One step every 40 ms: each waits out what its drawing left of its 40 ms, so a
+        // slow device still fades in its designed time.
         for (int alpha = 0; alpha <= fade_alpha_end; alpha += fade_alpha_step) {
-            SDL_SetAlpha(picture, SDL_SRCALPHA | SDL_RLEACCEL, static_cast<Uint8>(alpha));
-            draw(0, 0, picture, 0, 0, 0, 0);
-            SDL_Delay(fade_step_ms);
+            const Uint32 start = SDL_GetTicks();
+            fade_step(picture, static_cast<Uint8>(alpha));
+            const Uint32 spent = SDL_GetTicks() - start;
+            fade_step_wait(spent < fade_step_ms ? fade_step_ms - spent : 0);
         }
         SDL_SetAlpha(picture, SDL_SRCALPHA | SDL_RLEACCEL, 255);
     }
 
     current_screen = id;
     next->show();
+}
+
+// Out of line, so that the cost of one step can be counted on its own.
+__attribute__((noinline)) void Swap_Game::fade_step(SDL_Surface* picture, Uint8 alpha) {
+    SDL_SetAlpha(picture, SDL_SRCALPHA | SDL_RLEACCEL, alpha);
+    draw(0, 0, picture, 0, 0, 0, 0);
 }
 
 void Swap_Game::run_game() {

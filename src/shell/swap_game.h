@@ -75,6 +75,7 @@ public:
     int start_seconds;
 
 private:
+    void fade_step(SDL_Surface* picture, Uint8 alpha);
     TTF_Font* font_of_size(int size);
     bool clip_to_canvas(const SDL_Rect& area, SDL_Rect* clipped);
     void copy_rect(SDL_Surface* from, SDL_Surface* to, const SDL_Rect& area);

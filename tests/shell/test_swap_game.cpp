@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "shell/display.h"
+#include "shell/globals.h"
 #include "shell/swap_game.h"
 #include "support/test_game.h"
 #include "ui/screen_button.h"
@@ -246,6 +247,21 @@ TEST_F(Shell, FadeEndsOnTheNewScreenOpaque) {
     fill_surface(game->canvas, {255, 0, 0});
     game->draw_noflip(0, 0, game->get_screen(to)->get_backround(), 0, 0, 0, 0);
     EXPECT_EQ(pixel_at(game->canvas, 10, 10), to_565({0, 0, 255}));
+}
+
+// 38 steps, one every 40 ms: each waits out what its drawing left of the 40 ms.
+TEST_F(Shell, FadeStepsEachWaitTheRestOfTheirFortyMilliseconds) {
+    int from = game->make_screen(write_bmp("fade_from.bmp", canvas_width, canvas_height, {255, 0, 0}).c_str());
+    int to = game->make_screen(write_bmp("fade_to.bmp", canvas_width, canvas_height, {0, 0, 255}).c_str());
+    game->load_screen(from);
+    static std::vector<Uint32> waits;
+    waits.clear();
+    fade_step_wait = [](Uint32 ms) { waits.push_back(ms); };
+    game->fade_screen(to);
+    fade_step_wait = SDL_Delay;
+    ASSERT_EQ(waits.size(), 38u);
+    for (Uint32 ms : waits) EXPECT_LE(ms, 40u);
+    EXPECT_EQ(pixel_at(game->video_surface, 10, 10), to_565({0, 0, 255}));
 }
 
 TEST_F(Shell, FadeToAScreenWithoutBackroundJustShowsIt) {

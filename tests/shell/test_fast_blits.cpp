@@ -1,0 +1,396 @@
+// tests/shell/test_fast_blits.cpp: the game's own copy, fade blend and flip stretch give
+// exactly SDL's pixels, compared live with SDL's blit and stretch on the same inputs:
+// every canvas value under every alpha, random pictures, clipped places, odd sizes.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <random>
+#include <vector>
+
+#include "shell/display.h"
+#include "shell/fast_blits.h"
+#include "shell/globals.h"
+#include "shell/swap_game.h"
+#include "support/test_game.h"
+
+namespace {
+
+constexpr Uint32 rgb_masks[3] = {0xff0000, 0x00ff00, 0x0000ff};   // as SDL loads a 24-bit BMP
+constexpr Uint32 bgr_masks[3] = {0x0000ff, 0x00ff00, 0xff0000};
+
+SDL_Surface* surface_24(int w, int h, const Uint32 masks[3]) {
+    return SDL_CreateRGBSurface(SDL_SWSURFACE, w, h, 24, masks[0], masks[1], masks[2], 0);
+}
+
+SDL_Surface* surface_16(int w, int h, bool is_565 = true) {
+    return is_565 ? SDL_CreateRGBSurface(SDL_SWSURFACE, w, h, 16, 0xf800, 0x07e0, 0x001f, 0)
+                  : SDL_CreateRGBSurface(SDL_SWSURFACE, w, h, 16, 0x7c00, 0x03e0, 0x001f, 0);
+}
+
+SDL_Surface* copy_of(SDL_Surface* s) { return SDL_ConvertSurface(s, s->format, SDL_SWSURFACE); }
+
+void fill_random(SDL_Surface* s, std::mt19937& random) {
+    for (int y = 0; y < s->h; y++) {
+        Uint8* row = static_cast<Uint8*>(s->pixels) + y * s->pitch;
+        for (int i = 0; i < s->w * s->format->BytesPerPixel; i++) row[i] = Uint8(random());
+    }
+}
+
+// The first differing pixel as "x,y", or "" when every visible byte is the same.
+std::string first_difference(SDL_Surface* a, SDL_Surface* b) {
+    if (a->w != b->w || a->h != b->h) return "sizes differ";
+    const int bpp = a->format->BytesPerPixel;
+    for (int y = 0; y < a->h; y++) {
+        const Uint8* p = static_cast<const Uint8*>(a->pixels) + y * a->pitch;
+        const Uint8* q = static_cast<const Uint8*>(b->pixels) + y * b->pitch;
+        for (int x = 0; x < a->w; x++)
+            if (std::memcmp(p + x * bpp, q + x * bpp, bpp) != 0)
+                return std::to_string(x) + "," + std::to_string(y);
+    }
+    return "";
+}
+
+// A 256x256 canvas holding every 16-bit value once, pixel i = i, and a picture over it
+// whose channels meet every canvas field with every component value:
+//   red   c = i & 255          : each red field (i >> 11) spans 2048 pixels, all of i & 255;
+//   green c = (i >> 11) | (i & 7) << 5: a green field value fixes bits 5..10 only, leaving
+//                                all of bits 11..15 and 0..2 free;
+//   blue  c = i >> 8           : a blue field value fixes bits 0..4 only.
+// The channels of SDL's blend do not mix, so one blit checks every pair of each channel.
+void fill_every_value(SDL_Surface* canvas) {
+    for (int i = 0; i < 65536; i++)
+        reinterpret_cast<Uint16*>(static_cast<Uint8*>(canvas->pixels) + (i >> 8) * canvas->pitch)[i & 255] =
+            Uint16(i);
+}
+
+void fill_every_component(SDL_Surface* picture) {
+    for (int i = 0; i < 65536; i++) {
+        const Uint32 c = SDL_MapRGB(picture->format, Uint8(i), Uint8((i >> 11) | ((i & 7) << 5)),
+                                    Uint8(i >> 8));
+        Uint8* p = static_cast<Uint8*>(picture->pixels) + (i >> 8) * picture->pitch + (i & 255) * 3;
+        p[0] = Uint8(c);
+        p[1] = Uint8(c >> 8);
+        p[2] = Uint8(c >> 16);
+    }
+}
+
+TEST(FadeBlend, EveryCanvasValueUnderEveryAlphaIsSdlsBlend) {
+    test_game();
+    for (const Uint32* masks : {rgb_masks, bgr_masks}) {
+        SCOPED_TRACE(masks == rgb_masks ? "RGB" : "BGR");
+        SDL_Surface* picture = surface_24(256, 256, masks);
+        fill_every_component(picture);
+        SDL_Surface* ours = surface_16(256, 256);
+        SDL_Surface* sdls = surface_16(256, 256);
+        // Every alpha SDL blends with, which includes the fade's 0, 4, ... 148.
+        for (int alpha = 0; alpha < 255; alpha++) {
+            SCOPED_TRACE(alpha);
+            SDL_SetAlpha(picture, SDL_SRCALPHA | SDL_RLEACCEL, Uint8(alpha));
+            fill_every_value(ours);
+            fill_every_value(sdls);
+            ASSERT_TRUE(fast_alpha_blit(picture, ours, 0, 0));
+            SDL_Rect at = {0, 0, 0, 0};
+            SDL_BlitSurface(picture, nullptr, sdls, &at);
+            ASSERT_EQ(first_difference(ours, sdls), "");
+        }
+        for (SDL_Surface* s : {picture, ours, sdls}) SDL_FreeSurface(s);
+    }
+}
+
+TEST(FadeBlend, RandomPicturesOfAnySizeAnywhereOnTheCanvasAsSdl) {
+    test_game();
+    std::mt19937 random(12);
+    SDL_Surface* ours = surface_16(canvas_width, canvas_height);
+    SDL_Surface* sdls = surface_16(canvas_width, canvas_height);
+    const struct {
+        int w, h, x, y;
+        bool clipped;   // a clip rectangle smaller than the canvas
+    } cases[] = {
+        {canvas_width, canvas_height, 0, 0, false},   // the fade itself
+        {canvas_width, canvas_height, 0, 0, true},  {1, 1, 5, 7, false},
+        {15, 3, 3, 1, false},     {17, 9, 630, 515, false}, {33, 40, -7, -3, false},
+        {641, 5, -1, 100, false}, {100, 60, 200, 150, true}, {48, 48, 600, -20, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.w << "x" << c.h << " at " << c.x << "," << c.y);
+        SDL_Surface* picture = surface_24(c.w, c.h, rgb_masks);
+        fill_random(picture, random);
+        fill_random(ours, random);
+        std::memcpy(sdls->pixels, ours->pixels, size_t(ours->pitch) * ours->h);
+        SDL_Rect clip = {90, 80, 300, 200};
+        SDL_SetClipRect(ours, c.clipped ? &clip : nullptr);
+        SDL_SetClipRect(sdls, c.clipped ? &clip : nullptr);
+        for (int alpha = 4; alpha <= 148; alpha += 36) {
+            SDL_SetAlpha(picture, SDL_SRCALPHA | SDL_RLEACCEL, Uint8(alpha));
+            ASSERT_TRUE(fast_alpha_blit(picture, ours, Sint16(c.x), Sint16(c.y)));
+            SDL_Rect at = {Sint16(c.x), Sint16(c.y), 0, 0};
+            SDL_BlitSurface(picture, nullptr, sdls, &at);
+            ASSERT_EQ(first_difference(ours, sdls), "") << "alpha " << alpha;
+        }
+        SDL_FreeSurface(picture);
+    }
+    SDL_FreeSurface(ours);
+    SDL_FreeSurface(sdls);
+}
+
+// The backgrounds the fades blend are 24-bit BMPs as SDL loads them: the blend above
+// is the one they get, so the proof covers the game's own fades.
+TEST(FadeBlend, TheGamesBackgroundsAsLoadedTakeTheGamesBlend) {
+    Swap_Game* game = test_game();
+    SDL_Surface* background = SDL_LoadBMP("graphics/backround_instructions.bmp");
+    ASSERT_NE(background, nullptr);
+    SDL_SetAlpha(background, SDL_SRCALPHA | SDL_RLEACCEL, 100);
+    SDL_Surface* before = copy_of(game->canvas);
+    EXPECT_TRUE(fast_alpha_blit(background, game->canvas, 0, 0));
+    SDL_Surface* expected = copy_of(before);
+    SDL_BlitSurface(background, nullptr, expected, nullptr);
+    EXPECT_EQ(first_difference(game->canvas, expected), "");
+    for (SDL_Surface* s : {background, before, expected}) SDL_FreeSurface(s);
+}
+
+// What the blend does not cover is left to SDL, untouched here.
+TEST(FadeBlend, OtherFormatsAndModesAreLeftToSdl) {
+    test_game();
+    std::mt19937 random(3);
+    SDL_Surface* canvas = surface_16(64, 64);
+    SDL_Surface* canvas_555 = surface_16(64, 64, false);
+    SDL_Surface* deep = SDL_CreateRGBSurface(SDL_SWSURFACE, 16, 16, 32, 0xff0000, 0xff00, 0xff, 0);
+    SDL_Surface* keyed = surface_24(16, 16, rgb_masks);
+    SDL_SetColorKey(keyed, SDL_SRCCOLORKEY, 0);
+    SDL_Surface* opaque = surface_24(16, 16, rgb_masks);
+    SDL_SetAlpha(opaque, SDL_SRCALPHA, 255);
+    SDL_Surface* plain = surface_24(16, 16, rgb_masks);
+    for (SDL_Surface* s : {deep, keyed}) SDL_SetAlpha(s, SDL_SRCALPHA, 100);
+    SDL_Surface* blended = surface_24(16, 16, rgb_masks);
+    SDL_SetAlpha(blended, SDL_SRCALPHA, 100);
+    const struct {
+        const char* what;
+        SDL_Surface *picture, *onto;
+    } cases[] = {{"32-bit picture", deep, canvas},   {"colour key", keyed, canvas},
+                 {"alpha 255", opaque, canvas},      {"no alpha", plain, canvas},
+                 {"RGB 555 canvas", blended, canvas_555}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        fill_random(c.picture, random);
+        fill_random(c.onto, random);
+        SDL_Surface* before = copy_of(c.onto);
+        EXPECT_FALSE(fast_alpha_blit(c.picture, c.onto, 0, 0));
+        EXPECT_EQ(first_difference(c.onto, before), "");
+        SDL_FreeSurface(before);
+    }
+    for (SDL_Surface* s : {canvas, canvas_555, deep, keyed, opaque, plain, blended}) SDL_FreeSurface(s);
+}
+
+// The real fade, through the game's drawing, with the fast way and with SDL's only.
+TEST(FadeBlend, AFadeThroughTheGameDrawsWhatSdlAloneDraws) {
+    Swap_Game* game = test_game();
+    std::mt19937 random(5);
+    SDL_Surface* background = SDL_LoadBMP("graphics/backround_intro2.bmp");
+    ASSERT_NE(background, nullptr);
+    fill_random(game->canvas, random);
+    SDL_Surface* start = copy_of(game->canvas);
+    std::vector<SDL_Surface*> shown[2];
+    for (const bool sdl_only : {false, true}) {
+        sdl_drawing_only = sdl_only;
+        std::memcpy(game->canvas->pixels, start->pixels, size_t(start->pitch) * start->h);
+        for (int alpha = 0; alpha <= 148; alpha += 4) {
+            SDL_SetAlpha(background, SDL_SRCALPHA | SDL_RLEACCEL, Uint8(alpha));
+            game->draw(0, 0, background, 0, 0, 0, 0);
+            shown[sdl_only].push_back(copy_of(game->canvas));
+            shown[sdl_only].push_back(copy_of(game->video_surface));
+        }
+    }
+    sdl_drawing_only = false;
+    for (size_t i = 0; i < shown[0].size(); i++) {
+        EXPECT_EQ(first_difference(shown[0][i], shown[1][i]), "")
+            << (i % 2 ? "display" : "canvas") << " after step " << i / 2;
+        SDL_FreeSurface(shown[0][i]);
+        SDL_FreeSurface(shown[1][i]);
+    }
+    SDL_FreeSurface(start);
+    SDL_FreeSurface(background);
+}
+
+// The round banner: a keyed picture with a palette and per-surface alpha. Pixel i shows
+// palette entry (i & 255) ^ (i >> 8) over canvas value i: whichever field of the canvas
+// is fixed, the bits left free run the entry through all 256, and each channel of the
+// palette is a permutation of 0..255, so every component meets every field value.
+TEST(BannerBlend, EveryCanvasValueUnderEveryAlphaAndBothKeysIsSdlsBlend) {
+    test_game();
+    SDL_Surface* picture = SDL_CreateRGBSurface(SDL_SWSURFACE, 256, 256, 8, 0, 0, 0, 0);
+    SDL_Color palette[256];
+    for (int k = 0; k < 256; k++) palette[k] = {Uint8(k), Uint8(255 - k), Uint8(k ^ 0x55), 0};
+    SDL_SetColors(picture, palette, 0, 256);
+    for (int i = 0; i < 65536; i++)
+        static_cast<Uint8*>(picture->pixels)[(i >> 8) * picture->pitch + (i & 255)] =
+            Uint8((i & 255) ^ (i >> 8));
+    SDL_Surface* ours = surface_16(256, 256);
+    SDL_Surface* sdls = surface_16(256, 256);
+    for (int alpha = 0; alpha < 255; alpha++) {
+        SCOPED_TRACE(alpha);
+        for (const Uint32 key : {255u, 0u}) {   // each entry is blended under one of them
+            SDL_SetColorKey(picture, SDL_SRCCOLORKEY, key);
+            SDL_SetAlpha(picture, SDL_SRCALPHA | SDL_RLEACCEL, Uint8(alpha));
+            fill_every_value(ours);
+            fill_every_value(sdls);
+            ASSERT_TRUE(fast_keyed_palette_blit(picture, ours, 0, 0));
+            SDL_BlitSurface(picture, nullptr, sdls, nullptr);
+            ASSERT_EQ(first_difference(ours, sdls), "") << "key " << key;
+        }
+    }
+    for (SDL_Surface* s : {picture, ours, sdls}) SDL_FreeSurface(s);
+}
+
+// Shown opaque (a background drawn whole after its fade), every 24-bit colour narrows as
+// SDL narrows it; pieces and clipped places as SDL clips them.
+TEST(OpaqueBackground, EveryColourAndPlaceIsSdlsConversion) {
+    test_game();
+    std::mt19937 random(13);
+    for (const Uint32* masks : {rgb_masks, bgr_masks}) {
+        SCOPED_TRACE(masks == rgb_masks ? "RGB" : "BGR");
+        SDL_Surface* picture = surface_24(256, 256, masks);
+        SDL_Surface* ours = surface_16(256, 256);
+        SDL_Surface* sdls = surface_16(256, 256);
+        for (int red = 0; red < 256; red++) {
+            for (int i = 0; i < 65536; i++) {
+                const Uint32 c = SDL_MapRGB(picture->format, Uint8(red), Uint8(i >> 8), Uint8(i));
+                Uint8* p = static_cast<Uint8*>(picture->pixels) + (i >> 8) * picture->pitch + (i & 255) * 3;
+                p[0] = Uint8(c);
+                p[1] = Uint8(c >> 8);
+                p[2] = Uint8(c >> 16);
+            }
+            // Opaque with alpha 255 set, as a background is after its fade, and without.
+            SDL_SetAlpha(picture, red % 2 ? SDL_SRCALPHA | SDL_RLEACCEL : 0, 255);
+            ASSERT_TRUE(fast_convert_blit(picture, nullptr, ours, 0, 0));
+            SDL_BlitSurface(picture, nullptr, sdls, nullptr);
+            ASSERT_EQ(first_difference(ours, sdls), "") << "red " << red;
+        }
+        for (SDL_Surface* s : {picture, ours, sdls}) SDL_FreeSurface(s);
+    }
+
+    SDL_Surface* picture = surface_24(canvas_width, canvas_height, rgb_masks);
+    SDL_Surface* ours = surface_16(canvas_width, canvas_height);
+    SDL_Surface* sdls = surface_16(canvas_width, canvas_height);
+    const struct {
+        int sx, sy, sw, sh, x, y;
+        bool whole, clipped;
+    } cases[] = {
+        {0, 0, 0, 0, 0, 0, true, false},          {0, 0, 0, 0, 0, 0, true, true},
+        {0, 0, 0, 0, -13, 7, true, false},        {5, 3, 17, 9, 620, 515, false, false},
+        {-4, -4, 100, 30, 1, 2, false, false},    {600, 500, 100, 100, 33, 44, false, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.sx << "," << c.sy << " " << c.sw << "x" << c.sh
+                                        << " at " << c.x << "," << c.y);
+        fill_random(picture, random);
+        fill_random(ours, random);
+        std::memcpy(sdls->pixels, ours->pixels, size_t(ours->pitch) * ours->h);
+        SDL_Rect clip = {90, 80, 300, 200};
+        SDL_SetClipRect(ours, c.clipped ? &clip : nullptr);
+        SDL_SetClipRect(sdls, c.clipped ? &clip : nullptr);
+        SDL_Rect part = {Sint16(c.sx), Sint16(c.sy), Uint16(c.sw), Uint16(c.sh)};
+        ASSERT_TRUE(fast_convert_blit(picture, c.whole ? nullptr : &part, ours, Sint16(c.x), Sint16(c.y)));
+        SDL_Rect at = {Sint16(c.x), Sint16(c.y), 0, 0};
+        SDL_BlitSurface(picture, c.whole ? nullptr : &part, sdls, &at);
+        ASSERT_EQ(first_difference(ours, sdls), "");
+    }
+    // Blended or keyed, it is not this conversion.
+    SDL_SetAlpha(picture, SDL_SRCALPHA, 100);
+    EXPECT_FALSE(fast_convert_blit(picture, nullptr, ours, 0, 0));
+    SDL_SetAlpha(picture, 0, 255);
+    SDL_SetColorKey(picture, SDL_SRCCOLORKEY, 0);
+    EXPECT_FALSE(fast_convert_blit(picture, nullptr, ours, 0, 0));
+    for (SDL_Surface* s : {picture, ours, sdls}) SDL_FreeSurface(s);
+}
+
+TEST(Flip, StretchIsSdlsStretchOnRandomCanvasesInEveryFormItTakes) {
+    test_game();
+    std::mt19937 random(7);
+    const struct {
+        int from_w, from_h, to_w, to_h;
+        bool is_565;
+    } cases[] = {
+        {canvas_width, canvas_height, display_width, display_height, true},   // the flip
+        {canvas_width, canvas_height, display_width, display_height, false},
+        {641, 519, 320, 240, true},   // not exactly halves: the general step
+        {17, 3, 8, 9, true},          // fewer rows than drawn
+        {320, 240, 320, 240, true},   {30, 20, 64, 50, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.from_w << "x" << c.from_h << " to " << c.to_w << "x"
+                                        << c.to_h << (c.is_565 ? " 565" : " 555"));
+        SDL_Surface* from = surface_16(c.from_w, c.from_h, c.is_565);
+        SDL_Surface* ours = surface_16(c.to_w, c.to_h, c.is_565);
+        SDL_Surface* sdls = surface_16(c.to_w, c.to_h, c.is_565);
+        for (int round = 0; round < 3; round++) {
+            fill_random(from, random);
+            ASSERT_TRUE(fast_stretch(from, ours));
+            ASSERT_EQ(SDL_SoftStretch(from, nullptr, sdls, nullptr), 0);
+            ASSERT_EQ(first_difference(ours, sdls), "");
+        }
+        for (SDL_Surface* s : {from, ours, sdls}) SDL_FreeSurface(s);
+    }
+    // Other depths are left to SDL.
+    SDL_Surface* deep = SDL_CreateRGBSurface(SDL_SWSURFACE, 64, 52, 32, 0xff0000, 0xff00, 0xff, 0);
+    SDL_Surface* shallow = SDL_CreateRGBSurface(SDL_SWSURFACE, 32, 24, 32, 0xff0000, 0xff00, 0xff, 0);
+    EXPECT_FALSE(fast_stretch(deep, shallow));
+    SDL_FreeSurface(deep);
+    SDL_FreeSurface(shallow);
+}
+
+TEST(Flip, TheGamesFlipShowsWhatSdlsStretchShows) {
+    Swap_Game* game = test_game();
+    std::mt19937 random(9);
+    SDL_Surface* expected = copy_of(game->video_surface);
+    for (int round = 0; round < 3; round++) {
+        fill_random(game->canvas, random);
+        game->flip_screen();
+        SDL_SoftStretch(game->canvas, nullptr, expected, nullptr);
+        ASSERT_EQ(first_difference(game->video_surface, expected), "");
+    }
+    SDL_FreeSurface(expected);
+}
+
+TEST(Copy, OpaquePicturesOfTheCanvasFormatCopyAsSdlCopiesThem) {
+    test_game();
+    std::mt19937 random(11);
+    SDL_Surface* picture = surface_16(70, 50);
+    SDL_Surface* ours = surface_16(canvas_width, canvas_height);
+    SDL_Surface* sdls = surface_16(canvas_width, canvas_height);
+    SDL_SetAlpha(picture, SDL_SRCALPHA, 255);   // alpha 255 is still a plain copy
+    const struct {
+        int sx, sy, sw, sh, x, y;
+        bool whole, clipped;
+    } cases[] = {
+        {0, 0, 0, 0, 10, 20, true, false},     {0, 0, 0, 0, -30, 500, true, false},
+        {0, 0, 0, 0, 600, -10, true, true},    {10, 5, 30, 20, 100, 100, false, false},
+        {-5, -8, 30, 20, 3, 4, false, false},  {60, 40, 30, 20, 630, 510, false, false},
+        {20, 10, 200, 200, 95, 85, false, true}, {0, 0, 0, 9, 50, 50, false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.sx << "," << c.sy << " " << c.sw << "x" << c.sh
+                                        << " at " << c.x << "," << c.y);
+        fill_random(picture, random);
+        fill_random(ours, random);
+        std::memcpy(sdls->pixels, ours->pixels, size_t(ours->pitch) * ours->h);
+        SDL_Rect clip = {90, 80, 300, 200};
+        SDL_SetClipRect(ours, c.clipped ? &clip : nullptr);
+        SDL_SetClipRect(sdls, c.clipped ? &clip : nullptr);
+        SDL_Rect part = {Sint16(c.sx), Sint16(c.sy), Uint16(c.sw), Uint16(c.sh)};
+        ASSERT_TRUE(fast_copy_blit(picture, c.whole ? nullptr : &part, ours, Sint16(c.x), Sint16(c.y)));
+        SDL_Rect at = {Sint16(c.x), Sint16(c.y), 0, 0};
+        SDL_BlitSurface(picture, c.whole ? nullptr : &part, sdls, &at);
+        ASSERT_EQ(first_difference(ours, sdls), "");
+    }
+    // Keyed, blended or differently made pictures are left to SDL.
+    SDL_Surface* other = surface_16(8, 8, false);
+    EXPECT_FALSE(fast_copy_blit(other, nullptr, ours, 0, 0));
+    SDL_SetAlpha(picture, SDL_SRCALPHA, 200);
+    EXPECT_FALSE(fast_copy_blit(picture, nullptr, ours, 0, 0));
+    SDL_SetAlpha(picture, 0, 255);
+    SDL_SetColorKey(picture, SDL_SRCCOLORKEY, 0);
+    EXPECT_FALSE(fast_copy_blit(picture, nullptr, ours, 0, 0));
+    for (SDL_Surface* s : {picture, ours, sdls, other}) SDL_FreeSurface(s);
+}
+
+}  // namespace
