@@ -169,7 +169,8 @@ bool wav_is_safe(const unsigned char* data, std::size_t size) {
         pos = chunk.body + chunk.length;
         if (!read_chunk(file, pos, &chunk)) return false;
     } while (!file.tag(pos, "data"));
-    return chunk.length <= max_clip_buffer_bytes;
+    // SDL fails on an empty data chunk; nothing to play either way.
+    return chunk.length > 0 && chunk.length <= max_clip_buffer_bytes;
 }
 
 bool bmp_is_safe(const unsigned char* data, std::size_t size) {

@@ -34,7 +34,7 @@ bool read_asset_file(const char* path, std::vector<unsigned char>* bytes);
 
 // A RIFF WAVE file that SDL's loader and converter take safely: chunks walked as SDL
 // walks them, each wholly inside the file; PCM of 8 or 16 bits, 1 or 2 channels, a rate
-// within [min_clip_rate, max_clip_rate], samples within max_clip_buffer_bytes.
+// within [min_clip_rate, max_clip_rate], some samples but at most max_clip_buffer_bytes.
 // Compressed formats are refused: the game's clips are PCM, and SDL's decoders for them
 // trust block sizes and coefficient counts.
 bool wav_is_safe(const unsigned char* data, std::size_t size);

@@ -104,6 +104,7 @@ def wav_cases():
         ("only the RIFF header", b"RIFF" + struct.pack("<I", 4) + b"WAVE"),
         ("RIFF length 4 GiB", wav(riff_length=0xFFFFFFFF)),
         ("odd LIST chunk with its pad byte", wav(before=chunk(b"LIST", b"INFOx") + b"\0")),
+        ("empty data chunk", wav(data=b"")),
         ("block align 0, pcm", wav(fmt_body(block=0))),
         ("two hours at 8000 Hz claimed", wav(fmt_body(rate=8000, bits=8), data_length=57600000)),
         ("40 s of sound at 44100 Hz", wav(fmt_body(channels=2, rate=44100),
@@ -115,8 +116,7 @@ def wav_cases():
                                                   tone(40000, 2, 16))),
         ("honest 11025 Hz, 8 bits, stereo", wav(fmt_body(channels=2, rate=11025, bits=8),
                                                 tone(5000, 2, 8))),
-        ("honest empty data chunk", wav(data=b"")),
-        ("honest odd data length", wav(fmt_body(channels=2), data=tone(300, 2, 16) + b"\x01")),
+                ("honest odd data length", wav(fmt_body(channels=2), data=tone(300, 2, 16) + b"\x01")),
     ]
     return [("wav " + n, "wav", b) for n, b in cases + honest]
 
