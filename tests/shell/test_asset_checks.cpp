@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <SDL.h>
+#include <unistd.h>  // getpid
 
 #include <algorithm>
 #include <cstdint>
@@ -303,10 +304,12 @@ TEST(Asset_Checks, BmpLetThroughLoadsAndDraws) {
 
 class Crafted_File {
 public:
-    Crafted_File(const char* name, const Bytes& bytes) : path_(std::string("/tmp/") + name) {
+    // Named after the process, so that builds tested side by side do not meet.
+    Crafted_File(const char* name, const Bytes& bytes)
+        : path_("/tmp/" + std::to_string(getpid()) + "_" + name) {
         std::FILE* f = std::fopen(path_.c_str(), "wb");
         if (f != nullptr) {
-            std::fwrite(bytes.data(), 1, bytes.size(), f);
+            if (!bytes.empty()) std::fwrite(bytes.data(), 1, bytes.size(), f);
             std::fclose(f);
         }
     }
