@@ -27,7 +27,7 @@ sys.dont_write_bytecode = True     # keep the source tree clean
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 from hostile_assets import all_cases
-from vorlix_e2e import log
+from vorlix_e2e import _running, guard_processes, log
 
 SLOTS = {
     "wav": ["sounds/sound_roundstart.wav"],
@@ -101,6 +101,7 @@ def run_case(name, kind, data, run_dir, files):
     proc = subprocess.Popen([os.path.join(run_dir, "vorlix")], cwd=root, env=env,
                             stdin=subprocess.DEVNULL, stdout=out, stderr=subprocess.STDOUT,
                             start_new_session=True)
+    _running.add(proc)  # taken down with us if a test timeout stops us
     began = time.monotonic()
     try:
         while not catches_sigterm(proc.pid):
@@ -130,11 +131,13 @@ def run_case(name, kind, data, run_dir, files):
         if proc.poll() is None:
             os.killpg(proc.pid, signal.SIGKILL)
             proc.wait()
+        _running.discard(proc)
         out.close()
         shutil.rmtree(root, ignore_errors=True)
 
 
 def main():
+    guard_processes()
     if len(sys.argv) < 2:
         sys.exit(__doc__)
     run_dir = os.path.abspath(sys.argv[1])
