@@ -31,6 +31,9 @@ fi
 for kind in address thread; do
   echo "== sanitizer build: $kind"
   bash "$root/scripts/build.sh" "san-$kind" -DCMAKE_BUILD_TYPE=Debug -DVORLIX_SANITIZE="$kind" -DVORLIX_BENCH=OFF
-  (cd "$root/build/san-$kind" && ctest --output-on-failure -j"$jobs" -E 'e2e_broken_assets|install_layout|e2e_launcher')
+  skip='e2e_broken_assets|install_layout|e2e_launcher'
+  # The hostile-file runs hunt memory faults on SDL's way in: AddressSanitizer only.
+  [ "$kind" = address ] || skip="$skip|e2e_hostile_assets"
+  (cd "$root/build/san-$kind" && ctest --output-on-failure -j"$jobs" -E "$skip")
 done
 echo "== all tests passed"

@@ -10,6 +10,7 @@
 #include "game/board.h"
 #include "game/board_size.h"
 #include "game/game_flow.h"
+#include "shell/checked_loading.h"
 #include "shell/globals.h"
 #include "shell/swap_game.h"
 #include "ui/screen_button.h"
@@ -148,12 +149,12 @@ const Load_Step load_steps[load_items] = {
                           "graphics/buttons/gameover_playagain_over.bmp");
     },
     // The mode-choice pictures get their colour key when that screen is shown.
-    [] { playchoice_select_img = SDL_LoadBMP("graphics/buttons/playchoice_select.bmp"); },
+    [] { playchoice_select_img = load_checked_bmp("graphics/buttons/playchoice_select.bmp"); },
     [] {
-        playchoice_select_moves_img = SDL_LoadBMP("graphics/buttons/playchoice_moves_select_off.bmp");
+        playchoice_select_moves_img = load_checked_bmp("graphics/buttons/playchoice_moves_select_off.bmp");
     },
     [] {
-        playchoice_select_time_img = SDL_LoadBMP("graphics/buttons/playchoice_time_select_off.bmp");
+        playchoice_select_time_img = load_checked_bmp("graphics/buttons/playchoice_time_select_off.bmp");
     },
     [] { dropcover = load_keyed_bmp("graphics/game_dropcover.bmp"); },
     [] { game_progress_bar = load_keyed_bmp("graphics/game_progress_bar.bmp"); },
@@ -168,7 +169,7 @@ const Load_Step load_steps[load_items] = {
 };
 
 void set_window_icon() {
-    icon_img = SDL_LoadBMP("graphics/icon.bmp");
+    icon_img = load_checked_bmp("graphics/icon.bmp");
     // The window manager calls need a running display.
     if (icon_img != nullptr && SDL_GetVideoSurface() != nullptr) SDL_WM_SetIcon(icon_img, nullptr);
 }

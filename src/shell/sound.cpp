@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "shell/asset_checks.h"
+#include "shell/checked_loading.h"
 #include "shell/globals.h"
 
 namespace {
@@ -21,20 +23,22 @@ constexpr Uint32 device_frame_bytes = 4;  // 16-bit stereo
 // stored main_game.
 std::atomic<Swap_Game*> mixing_game{nullptr};
 
-// Loads a WAV file and converts it to the device's format. On any failure the clip
-// comes back empty (null samples, length 0): it is made all the same and plays silence,
-// since the loader keeps whatever id it is given.
+// Loads a WAV file and converts it to the device's format. On any failure, and for a file
+// the checks refuse or whose converted buffer would be too large, the clip comes back
+// empty (null samples, length 0): it is made all the same and plays silence, since the
+// loader keeps whatever id it is given.
 void load_clip(const char* path, Sound_Clip* clip) {
     clip->samples = nullptr;
     clip->length = 0;
 
     Uint8* wav_samples = nullptr;
     Uint32 wav_length = 0;
-    if (SDL_LoadWAV(path, &clip->spec, &wav_samples, &wav_length) == nullptr) return;
+    if (load_checked_wav(path, &clip->spec, &wav_samples, &wav_length) == nullptr) return;
 
     SDL_AudioCVT cvt;
     if (SDL_BuildAudioCVT(&cvt, clip->spec.format, clip->spec.channels, clip->spec.freq,
-                          device_format, device_channels, device_rate) >= 0) {
+                          device_format, device_channels, device_rate) >= 0 &&
+        clip_buffer_fits(wav_length, cvt.len_mult)) {
         const size_t room = static_cast<size_t>(wav_length) * cvt.len_mult;
         Uint8* converted = static_cast<Uint8*>(SDL_malloc(room > 0 ? room : 1));
         if (converted != nullptr) {

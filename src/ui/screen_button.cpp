@@ -2,12 +2,13 @@
 // Threads: main thread only; drawing goes through the canvas guards.
 #include "ui/screen_button.h"
 
+#include "shell/checked_loading.h"
 #include "shell/globals.h"
 #include "shell/swap_game.h"
 
 SDL_Surface* load_keyed_bmp(const char* path) {
     if (path == nullptr) return nullptr;
-    SDL_Surface* picture = SDL_LoadBMP_RW(SDL_RWFromFile(path, "rb"), 1);
+    SDL_Surface* picture = load_checked_bmp(path);
     if (picture != nullptr)
         SDL_SetColorKey(picture, SDL_SRCCOLORKEY, SDL_MapRGB(picture->format, 255, 255, 255));
     return picture;

@@ -2,6 +2,7 @@
 // Threads: main thread only (the animator operations live in anim/animator.cpp).
 #include "ui/screen_layout.h"
 
+#include "shell/checked_loading.h"
 #include "shell/display.h"
 #include "shell/globals.h"
 #include "shell/swap_game.h"
@@ -28,7 +29,7 @@ Screen_Layout::Screen_Layout()
 
 // Backgrounds are drawn opaque and whole: no colour key.
 void Screen_Layout::load_backround(const char* path) {
-    backround = path != nullptr ? SDL_LoadBMP_RW(SDL_RWFromFile(path, "rb"), 1) : nullptr;
+    backround = load_checked_bmp(path);
 }
 
 SDL_Surface* Screen_Layout::get_backround() { return backround; }

@@ -1,0 +1,253 @@
+// shell/asset_checks.cpp: the clip and picture file checks and the cost bounds.
+// Threads: any; no state. No SDL here: the checks read the files' own bytes.
+#include "shell/asset_checks.h"
+
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+// A little-endian reader over the file's bytes that answers false past the end.
+class Byte_Reader {
+public:
+    Byte_Reader(const unsigned char* data, std::size_t size) : data(data), size(size) {}
+
+    bool has(std::size_t at, std::size_t n) const { return at <= size && n <= size - at; }
+
+    bool u16(std::size_t at, std::uint32_t* out) const {
+        if (!has(at, 2)) return false;
+        *out = data[at] | (data[at + 1] << 8);
+        return true;
+    }
+
+    bool u32(std::size_t at, std::uint32_t* out) const {
+        if (!has(at, 4)) return false;
+        *out = static_cast<std::uint32_t>(data[at]) | (data[at + 1] << 8) |
+               (data[at + 2] << 16) | (static_cast<std::uint32_t>(data[at + 3]) << 24);
+        return true;
+    }
+
+    bool tag(std::size_t at, const char* four) const {
+        return has(at, 4) && std::memcmp(data + at, four, 4) == 0;
+    }
+
+    const unsigned char* data;
+    std::size_t size;
+};
+
+// --- WAV ---
+
+constexpr std::uint32_t wav_pcm = 1;
+
+struct Riff_Chunk {
+    std::size_t body;        // offset of the chunk's bytes
+    std::uint32_t length;    // their count, already known to lie inside the file
+};
+
+// The chunk at pos, if its header and its whole body lie inside the file. SDL's loader
+// reserves and reads each chunk whole, and steps to the next one without a pad byte:
+// the walk here does the same, so that it sees exactly what SDL will see.
+bool read_chunk(const Byte_Reader& file, std::size_t pos, Riff_Chunk* chunk) {
+    std::uint32_t length = 0;
+    if (!file.u32(pos + 4, &length) || !file.has(pos + 8, length)) return false;
+    chunk->body = pos + 8;
+    chunk->length = length;
+    return true;
+}
+
+bool fmt_is_playable(const Byte_Reader& file, const Riff_Chunk& fmt) {
+    std::uint32_t encoding = 0, channels = 0, rate = 0, bits = 0;
+    if (fmt.length < 16) return false;  // SDL reads the 16 bytes of the PCM fields
+    file.u16(fmt.body, &encoding);
+    file.u16(fmt.body + 2, &channels);
+    file.u32(fmt.body + 4, &rate);
+    file.u16(fmt.body + 14, &bits);
+    return encoding == wav_pcm && (channels == 1 || channels == 2) && rate >= min_clip_rate &&
+           rate <= max_clip_rate && (bits == 8 || bits == 16);
+}
+
+// --- BMP ---
+
+constexpr std::size_t bmp_file_header = 14;
+constexpr std::uint32_t os2_info_header = 12;
+constexpr std::uint32_t windows_info_header = 40;
+constexpr std::uint32_t bi_rgb = 0;
+constexpr std::uint32_t bi_bitfields = 3;
+constexpr int max_palette_colours = 256;
+constexpr int max_mask_bits = 8;
+
+bool known_info_header(std::uint32_t size) {
+    // Windows 3, the two Adobe extensions, Windows 4 and 5. SDL reads only the first 40
+    // bytes of each, and the OS/2 header's 12.
+    return size == os2_info_header || size == 40 || size == 52 || size == 56 || size == 108 ||
+           size == 124;
+}
+
+int count_bits(std::uint32_t mask) {
+    int n = 0;
+    for (; mask != 0; mask &= mask - 1) n++;
+    return n;
+}
+
+// SDL works out a channel's shift and loss from its mask, assuming one run of at most 8
+// bits; other masks give it negative shifts.
+bool mask_is_sane(std::uint32_t mask, int bits) {
+    if (mask == 0) return false;
+    if (bits < 32 && (mask >> bits) != 0) return false;
+    std::uint32_t low = mask & (~mask + 1);
+    const std::uint32_t run = mask + low;  // a single run carries into one bit, or wraps
+    return (run & (run - 1)) == 0 && count_bits(mask) <= max_mask_bits;
+}
+
+bool masks_are_sane(const Byte_Reader& file, std::size_t at, int bits) {
+    std::uint32_t masks[3];
+    for (int i = 0; i < 3; i++)
+        if (!file.u32(at + 4 * i, &masks[i])) return false;
+    // No masks at all: SDL takes its default layout for the depth.
+    if ((masks[0] | masks[1] | masks[2]) == 0) return true;
+    for (int i = 0; i < 3; i++)
+        if (!mask_is_sane(masks[i], bits)) return false;
+    return (masks[0] & masks[1]) == 0 && (masks[1] & masks[2]) == 0 && (masks[0] & masks[2]) == 0;
+}
+
+// Does every pixel of a palette picture name a colour the file gives?
+bool indices_within(const Byte_Reader& file, std::size_t pixels, std::size_t stride, int width,
+                    int height, int bits, int colours) {
+    if (colours >= (1 << bits)) return true;
+    const int per_byte = 8 / bits;
+    const unsigned mask = (1u << bits) - 1;
+    for (int y = 0; y < height; y++) {
+        const unsigned char* row = file.data + pixels + stride * y;
+        for (int x = 0; x < width; x++) {
+            const int shift = 8 - bits * (x % per_byte + 1);
+            if (static_cast<int>((row[x / per_byte] >> shift) & mask) >= colours) return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+bool read_asset_file(const char* path, std::vector<unsigned char>* bytes) {
+    bytes->clear();
+    if (path == nullptr) return false;
+    std::FILE* f = std::fopen(path, "rb");
+    if (f == nullptr) return false;
+    // Read one byte past the bound, so that a larger file shows itself without reading it
+    // whole and without trusting its size from a seek (a pipe or device has none).
+    bytes->resize(max_asset_file_bytes + 1);
+    const std::size_t got = std::fread(bytes->data(), 1, bytes->size(), f);
+    const bool failed = std::ferror(f) != 0;
+    std::fclose(f);
+    if (failed || got == 0 || got > max_asset_file_bytes) {
+        bytes->clear();
+        bytes->shrink_to_fit();
+        return false;
+    }
+    bytes->resize(got);
+    bytes->shrink_to_fit();
+    return true;
+}
+
+bool wav_is_safe(const unsigned char* data, std::size_t size) {
+    const Byte_Reader file(data, size);
+    // The RIFF length is not read by SDL and often wrong in honest files: not checked.
+    if (!file.tag(0, "RIFF") || !file.tag(8, "WAVE")) return false;
+
+    // SDL skips fact and LIST chunks up to the format chunk, which must come next.
+    std::size_t pos = 12;
+    Riff_Chunk chunk;
+    for (;;) {
+        if (!read_chunk(file, pos, &chunk)) return false;
+        if (!file.tag(pos, "fact") && !file.tag(pos, "LIST")) break;
+        pos = chunk.body + chunk.length;
+    }
+    if (!file.tag(pos, "fmt ") || !fmt_is_playable(file, chunk)) return false;
+
+    // Then every chunk up to the sample data, each read whole.
+    do {
+        pos = chunk.body + chunk.length;
+        if (!read_chunk(file, pos, &chunk)) return false;
+    } while (!file.tag(pos, "data"));
+    // SDL fails on an empty data chunk; nothing to play either way.
+    return chunk.length > 0 && chunk.length <= max_clip_buffer_bytes;
+}
+
+bool bmp_is_safe(const unsigned char* data, std::size_t size) {
+    const Byte_Reader file(data, size);
+    std::uint32_t offset = 0, info = 0, compression = bi_rgb, colours_used = 0;
+    std::uint32_t raw_width = 0, raw_height = 0, bits = 0;
+    if (!file.has(0, 2) || data[0] != 'B' || data[1] != 'M') return false;
+    if (!file.u32(10, &offset) || !file.u32(bmp_file_header, &info) || !known_info_header(info))
+        return false;
+    if (!file.has(bmp_file_header, info)) return false;
+
+    long width = 0, height = 0;
+    if (info == os2_info_header) {
+        file.u16(18, &raw_width);
+        file.u16(20, &raw_height);
+        file.u16(24, &bits);
+        width = raw_width;
+        height = raw_height;
+    } else {
+        file.u32(18, &raw_width);
+        file.u32(22, &raw_height);
+        file.u16(28, &bits);
+        file.u32(30, &compression);
+        file.u32(46, &colours_used);
+        width = static_cast<std::int32_t>(raw_width);
+        height = static_cast<std::int32_t>(raw_height);
+        if (height < 0) height = -height;  // rows stored top first
+    }
+    if (width < 1 || width > max_picture_width || height < 1 || height > max_picture_height)
+        return false;
+    if (bits != 1 && bits != 4 && bits != 8 && bits != 16 && bits != 24 && bits != 32)
+        return false;
+
+    // SDL reads colour masks right after the 40-byte header (or the OS/2 one) for 16 and 32
+    // bits when asked to, and also when the pixels do not follow the header at once.
+    std::size_t header_end = bmp_file_header + info;
+    const std::size_t fields_end = bmp_file_header + (info == os2_info_header ? 12 : 40);
+    if (compression == bi_bitfields) {
+        if (bits != 16 && bits != 32) return false;
+        if (!masks_are_sane(file, fields_end, bits)) return false;
+        if (info == windows_info_header) header_end += 12;
+    } else if (compression != bi_rgb) {
+        return false;  // SDL 1.2 decodes no compressed BMP
+    } else if ((bits == 16 || bits == 32) && offset != header_end &&
+               !masks_are_sane(file, fields_end, bits)) {
+        return false;
+    }
+
+    // The palette: as many colours as the file says, at most the depth's, inside the
+    // header; SDL keeps them as the picture's colours.
+    int colours = 0;
+    if (bits <= 8) {
+        const std::uint32_t most = 1u << bits;
+        if (colours_used > most) return false;
+        colours = colours_used != 0 ? static_cast<int>(colours_used) : max_palette_colours;
+        const std::size_t nominal = colours_used != 0 ? colours_used : most;
+        header_end += nominal * (info == os2_info_header ? 3 : 4);
+    }
+    if (offset < header_end || offset > size) return false;
+
+    const std::size_t stride = ((static_cast<std::size_t>(width) * bits + 31) / 32) * 4;
+    if (!file.has(offset, stride * static_cast<std::size_t>(height))) return false;
+    return bits > 8 ||
+           indices_within(file, offset, stride, static_cast<int>(width),
+                          static_cast<int>(height), static_cast<int>(bits), colours);
+}
+
+bool clip_buffer_fits(std::uint32_t sample_bytes, int length_multiplier) {
+    if (length_multiplier < 1) return false;
+    return sample_bytes <= max_clip_buffer_bytes / static_cast<std::size_t>(length_multiplier);
+}
+
+bool glyph_fits_point_size(int point_size, int min_x, int max_x, int min_y, int max_y,
+                           int advance) {
+    if (point_size < 1) return false;
+    const long most = static_cast<long>(max_glyph_scale) * point_size;
+    auto within = [most](long v) { return v >= -most && v <= most; };
+    return within(min_x) && within(max_x) && within(min_y) && within(max_y) &&
+           within(advance) && max_x >= min_x && max_y >= min_y;
+}

@@ -1,0 +1,56 @@
+// shell/asset_checks.h: checks of clip and picture files before SDL reads them, and the
+// bounds on what one clip, picture or line of text may cost. SDL 1.2's WAV loader and
+// audio converter, and its BMP loader, trust their headers: a file that lies about its
+// rate, channels, block size, chunk lengths, size, depth or palette crashes them or makes
+// them reserve gigabytes. Threads: any. No SDL here.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "shell/display.h"
+
+// Larger files are refused unread: no picture the game can show comes near this, and a
+// clip this long would not fit its converted buffer anyway.
+constexpr std::size_t max_asset_file_bytes = 4u << 20;
+// A clip's buffer in the device's format, before and after conversion: about 23 s of
+// sound; the game's own clips last under a second.
+constexpr std::size_t max_clip_buffer_bytes = 4u << 20;
+// SDL's converter doubles or halves the rate a step at a time in a table of ten steps:
+// rates far from the device's overrun it, and 0 Hz never ends.
+constexpr std::uint32_t min_clip_rate = 4000;
+constexpr std::uint32_t max_clip_rate = 192000;
+// The largest pictures are the screen backgrounds, one canvas each.
+constexpr int max_picture_width = canvas_width;
+constexpr int max_picture_height = canvas_height;
+// A glyph may reach this many times the point size; beyond, text of the score's few
+// digits would no longer fit SDL's 16-bit row pitch, and would cover the screen anyway.
+constexpr int max_glyph_scale = 4;
+
+// Reads the whole file into bytes. False when it is missing, unreadable, empty or larger
+// than max_asset_file_bytes.
+bool read_asset_file(const char* path, std::vector<unsigned char>* bytes);
+
+// A RIFF WAVE file that SDL's loader and converter take safely: chunks walked as SDL
+// walks them, each wholly inside the file; PCM of 8 or 16 bits, 1 or 2 channels, a rate
+// within [min_clip_rate, max_clip_rate], some samples but at most max_clip_buffer_bytes.
+// Compressed formats are refused: the game's clips are PCM, and SDL's decoders for them
+// trust block sizes and coefficient counts.
+bool wav_is_safe(const unsigned char* data, std::size_t size);
+
+// A BMP file that SDL's loader takes safely and the game can use: 1 to
+// max_picture_width wide and 1 to max_picture_height high (either row order), 1, 4, 8,
+// 16, 24 or 32 bits a pixel, uncompressed or bit fields of up to 8 contiguous bits each,
+// a palette of at most the depth's colours inside the header, every pixel's index within
+// it, and every row inside the file.
+bool bmp_is_safe(const unsigned char* data, std::size_t size);
+
+// Does the converted buffer of a clip (its sample bytes times the converter's length
+// multiplier) stay within max_clip_buffer_bytes?
+bool clip_buffer_fits(std::uint32_t sample_bytes, int length_multiplier);
+
+// Is a glyph's box (as SDL_ttf measures it: left, right, bottom and top edges from the
+// origin, and its advance) within max_glyph_scale times the point size?
+bool glyph_fits_point_size(int point_size, int min_x, int max_x, int min_y, int max_y,
+                           int advance);

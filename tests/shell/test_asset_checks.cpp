@@ -1,0 +1,391 @@
+// tests/shell/test_asset_checks.cpp: the clip and picture checks on crafted headers, and
+// what SDL makes of every file they let through.
+// Threads: the test's main thread.
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+#include <unistd.h>  // getpid
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "shell/asset_checks.h"
+#include "shell/checked_loading.h"
+#include "shell/swap_game.h"
+#include "support/test_game.h"
+#include "ui/screen_button.h"
+
+namespace {
+
+using Bytes = std::vector<unsigned char>;
+
+void put(Bytes& out, std::uint32_t value, int bytes) {
+    for (int i = 0; i < bytes; ++i) out.push_back(static_cast<unsigned char>(value >> (8 * i)));
+}
+
+void put_tag(Bytes& out, const char* tag) { out.insert(out.end(), tag, tag + 4); }
+
+// --- WAV files, field by field ---
+
+struct Wav {
+    std::uint32_t tag = 1, channels = 1, rate = 22050, bits = 16, block = 2;
+    std::uint32_t fmt_length = 16;         // what the fmt chunk claims
+    std::uint32_t data_bytes = 400;        // sample bytes actually present
+    std::int64_t data_claim = -1;          // what the data chunk claims, -1: the truth
+    Bytes before_fmt, after_fmt;           // whole chunks placed around the fmt chunk
+};
+
+Bytes make_wav(const Wav& w) {
+    Bytes fmt;
+    put(fmt, w.tag, 2);
+    put(fmt, w.channels, 2);
+    put(fmt, w.rate, 4);
+    put(fmt, w.rate * w.block, 4);
+    put(fmt, w.block, 2);
+    put(fmt, w.bits, 2);
+    Bytes body;
+    put_tag(body, "WAVE");
+    body.insert(body.end(), w.before_fmt.begin(), w.before_fmt.end());
+    put_tag(body, "fmt ");
+    put(body, w.fmt_length, 4);
+    body.insert(body.end(), fmt.begin(), fmt.begin() + std::min<std::size_t>(w.fmt_length, 16));
+    body.insert(body.end(), w.after_fmt.begin(), w.after_fmt.end());
+    put_tag(body, "data");
+    put(body, w.data_claim < 0 ? w.data_bytes : static_cast<std::uint32_t>(w.data_claim), 4);
+    for (std::uint32_t i = 0; i < w.data_bytes; i++) body.push_back((i / 20) % 2 ? 0x60 : 0xA0);
+    Bytes file;
+    put_tag(file, "RIFF");
+    put(file, static_cast<std::uint32_t>(body.size()), 4);
+    file.insert(file.end(), body.begin(), body.end());
+    return file;
+}
+
+Bytes chunk(const char* tag, std::uint32_t claim, std::size_t present) {
+    Bytes c;
+    put_tag(c, tag);
+    put(c, claim, 4);
+    c.resize(c.size() + present);
+    return c;
+}
+
+struct Wav_Case {
+    const char* name;
+    Wav wav;
+    bool safe;
+};
+
+Wav with(Wav w, void (*change)(Wav&)) {
+    change(w);
+    return w;
+}
+
+const std::vector<Wav_Case>& wav_cases() {
+    static const std::vector<Wav_Case> cases = {
+        {"honest 22050 Hz, 16 bits, mono", Wav{}, true},
+        {"honest 4000 Hz, 8 bits", with({}, [](Wav& w) { w.rate = 4000; w.bits = 8; w.block = 1; }), true},
+        {"honest 192000 Hz, stereo", with({}, [](Wav& w) { w.rate = 192000; w.channels = 2; w.block = 4; }), true},
+        {"empty data (SDL reads none)", with({}, [](Wav& w) { w.data_bytes = 0; }), false},
+        {"honest LIST chunk first", with({}, [](Wav& w) { w.before_fmt = chunk("LIST", 8, 8); }), true},
+        {"honest chunk between fmt and data", with({}, [](Wav& w) { w.after_fmt = chunk("junk", 6, 6); }), true},
+        {"rate 0", with({}, [](Wav& w) { w.rate = 0; }), false},
+        {"rate 1, 8 bits", with({}, [](Wav& w) { w.rate = 1; w.bits = 8; }), false},
+        {"rate 3999", with({}, [](Wav& w) { w.rate = 3999; }), false},
+        {"rate 192001", with({}, [](Wav& w) { w.rate = 192001; }), false},
+        {"rate two billion", with({}, [](Wav& w) { w.rate = 2000000000; }), false},
+        {"0 channels", with({}, [](Wav& w) { w.channels = 0; }), false},
+        {"3 channels", with({}, [](Wav& w) { w.channels = 3; }), false},
+        {"0 bits", with({}, [](Wav& w) { w.bits = 0; }), false},
+        {"24 bits", with({}, [](Wav& w) { w.bits = 24; }), false},
+        {"ms adpcm, block 0", with({}, [](Wav& w) { w.tag = 2; w.bits = 4; w.block = 0; }), false},
+        {"ima adpcm, block 256", with({}, [](Wav& w) { w.tag = 0x11; w.bits = 4; w.block = 256; }), false},
+        {"float", with({}, [](Wav& w) { w.tag = 3; w.bits = 32; }), false},
+        {"fmt of 4 bytes", with({}, [](Wav& w) { w.fmt_length = 4; }), false},
+        {"data claims 4 GiB", with({}, [](Wav& w) { w.data_claim = 0xFFFFFFF0; }), false},
+        {"data claims 2 GiB", with({}, [](Wav& w) { w.data_claim = 0x80000000; }), false},
+        {"data one byte past the file", with({}, [](Wav& w) { w.data_claim = 401; }), false},
+        {"LIST claims 3 GiB", with({}, [](Wav& w) { w.before_fmt = chunk("LIST", 0xC0000000, 8); }), false},
+        {"chunk after fmt claims 3 GiB", with({}, [](Wav& w) { w.after_fmt = chunk("junk", 0xC0000000, 0); }), false},
+        {"fmt after an unknown chunk", with({}, [](Wav& w) { w.before_fmt = chunk("junk", 4, 4); }), false},
+        {"samples past the clip bound", with({}, [](Wav& w) {
+             w.data_bytes = static_cast<std::uint32_t>(max_clip_buffer_bytes) + 2; }), false},
+    };
+    return cases;
+}
+
+TEST(Asset_Checks, WavVerdicts) {
+    for (const Wav_Case& c : wav_cases()) {
+        const Bytes file = make_wav(c.wav);
+        EXPECT_EQ(wav_is_safe(file.data(), file.size()), c.safe) << c.name;
+    }
+    const Bytes honest = make_wav(Wav{});
+    EXPECT_FALSE(wav_is_safe(honest.data(), 11)) << "cut inside the RIFF header";
+    EXPECT_FALSE(wav_is_safe(honest.data(), honest.size() - 1)) << "cut inside the samples";
+}
+
+// Every clip the check lets through loads and converts in SDL as the game does it, within
+// the buffer bound (under AddressSanitizer too).
+TEST(Asset_Checks, WavLetThroughConvertsSafely) {
+    for (const Wav_Case& c : wav_cases()) {
+        if (!c.safe) continue;
+        const Bytes file = make_wav(c.wav);
+        SDL_AudioSpec spec;
+        Uint8* samples = nullptr;
+        Uint32 length = 0;
+        ASSERT_NE(SDL_LoadWAV_RW(SDL_RWFromConstMem(file.data(), static_cast<int>(file.size())),
+                                 1, &spec, &samples, &length),
+                  nullptr)
+            << c.name << ": " << SDL_GetError();
+        SDL_AudioCVT cvt;
+        ASSERT_GE(SDL_BuildAudioCVT(&cvt, spec.format, spec.channels, spec.freq, AUDIO_S16LSB, 2,
+                                    44100),
+                  0)
+            << c.name;
+        EXPECT_TRUE(clip_buffer_fits(length, cvt.len_mult)) << c.name;
+        std::vector<Uint8> buffer(static_cast<std::size_t>(length) * cvt.len_mult + 1);
+        std::copy(samples, samples + length, buffer.begin());
+        cvt.buf = buffer.data();
+        cvt.len = static_cast<int>(length);
+        EXPECT_EQ(SDL_ConvertAudio(&cvt), 0) << c.name;
+        EXPECT_LE(static_cast<std::size_t>(cvt.len_cvt), buffer.size()) << c.name;
+        SDL_FreeWAV(samples);
+    }
+}
+
+TEST(Asset_Checks, ClipBufferBound) {
+    EXPECT_TRUE(clip_buffer_fits(static_cast<std::uint32_t>(max_clip_buffer_bytes), 1));
+    EXPECT_FALSE(clip_buffer_fits(static_cast<std::uint32_t>(max_clip_buffer_bytes) + 1, 1));
+    // A 1 Hz clip of ~270 MB would have asked for 17 GiB.
+    EXPECT_FALSE(clip_buffer_fits(270000000u, 64));
+    EXPECT_TRUE(clip_buffer_fits(100000, 32));
+    EXPECT_FALSE(clip_buffer_fits(100, 0));
+}
+
+// --- BMP files, field by field ---
+
+struct Bmp {
+    std::int32_t width = 8, height = 4;
+    std::uint32_t bits = 24, compression = 0, info = 40, colours_used = 0;
+    std::uint32_t palette = 0;            // palette entries written
+    std::vector<std::uint32_t> masks;     // written right after the 40-byte header
+    std::int64_t offset = -1;             // pixel offset claimed, -1: the truth
+    int pixel = 0;                        // every pixel's value (palette index or byte)
+    std::int64_t cut = -1;                // file cut to this length
+};
+
+Bytes make_bmp(const Bmp& b) {
+    Bytes info;
+    put(info, b.info, 4);
+    if (b.info == 12) {
+        put(info, static_cast<std::uint32_t>(b.width), 2);
+        put(info, static_cast<std::uint32_t>(b.height), 2);
+        put(info, 1, 2);
+        put(info, b.bits, 2);
+    } else {
+        put(info, static_cast<std::uint32_t>(b.width), 4);
+        put(info, static_cast<std::uint32_t>(b.height), 4);
+        put(info, 1, 2);
+        put(info, b.bits, 2);
+        put(info, b.compression, 4);
+        put(info, 0, 4);
+        put(info, 2835, 4);
+        put(info, 2835, 4);
+        put(info, b.colours_used, 4);
+        put(info, 0, 4);
+        info.resize(std::max<std::size_t>(info.size(), std::min<std::uint32_t>(b.info, 124)));
+    }
+    for (std::uint32_t m : b.masks) put(info, m, 4);
+    for (std::uint32_t i = 0; i < b.palette; i++) put(info, 0x00102030u * (i + 1), b.info == 12 ? 3 : 4);
+    const std::size_t truth = 14 + info.size();
+    const std::size_t stride = ((static_cast<std::size_t>(std::abs(b.width)) * b.bits + 31) / 32) * 4;
+    Bytes file;
+    file.push_back('B');
+    file.push_back('M');
+    put(file, 0, 4);
+    put(file, 0, 4);
+    put(file, b.offset < 0 ? static_cast<std::uint32_t>(truth) : static_cast<std::uint32_t>(b.offset), 4);
+    file.insert(file.end(), info.begin(), info.end());
+    unsigned char fill = static_cast<unsigned char>(b.pixel);
+    if (b.bits == 4) fill = static_cast<unsigned char>(b.pixel * 0x11);
+    if (b.bits == 1) fill = b.pixel ? 0xFF : 0;
+    // Rows as claimed, but never more than a picture the game could use.
+    const std::int64_t rows = std::min<std::int64_t>(std::llabs(std::int64_t{b.height}), 1024);
+    file.resize(file.size() + stride * static_cast<std::size_t>(rows), fill);
+    if (b.cut >= 0) file.resize(static_cast<std::size_t>(b.cut));
+    return file;
+}
+
+struct Bmp_Case {
+    const char* name;
+    Bmp bmp;
+    bool safe;
+};
+
+Bmp with(Bmp b, void (*change)(Bmp&)) {
+    change(b);
+    return b;
+}
+
+const std::vector<Bmp_Case>& bmp_cases() {
+    static const std::vector<Bmp_Case> cases = {
+        {"honest 24 bits", Bmp{}, true},
+        {"honest 640 x 520", with({}, [](Bmp& b) { b.width = 640; b.height = 520; }), true},
+        {"honest top-down", with({}, [](Bmp& b) { b.height = -4; }), true},
+        {"honest 8 bits, 3 colours", with({}, [](Bmp& b) { b.bits = 8; b.colours_used = 3; b.palette = 3; b.pixel = 2; }), true},
+        {"honest 4 bits, full palette", with({}, [](Bmp& b) { b.bits = 4; b.palette = 16; b.pixel = 15; }), true},
+        {"honest 1 bit", with({}, [](Bmp& b) { b.bits = 1; b.palette = 2; b.pixel = 1; }), true},
+        {"honest 16 bits, 565", with({}, [](Bmp& b) { b.bits = 16; b.compression = 3; b.masks = {0xF800, 0x07E0, 0x001F}; }), true},
+        {"honest 32 bits", with({}, [](Bmp& b) { b.bits = 32; }), true},
+        {"honest os/2 header", with({}, [](Bmp& b) { b.info = 12; }), true},
+        {"honest v5 header", with({}, [](Bmp& b) { b.info = 124; }), true},
+        {"width 0", with({}, [](Bmp& b) { b.width = 0; }), false},
+        {"width -8", with({}, [](Bmp& b) { b.width = -8; }), false},
+        {"width 641", with({}, [](Bmp& b) { b.width = 641; }), false},
+        {"height 521", with({}, [](Bmp& b) { b.height = 521; }), false},
+        {"height -2147483648", with({}, [](Bmp& b) { b.height = INT32_MIN; b.cut = 200; }), false},
+        {"width 40000, 32 bits", with({}, [](Bmp& b) { b.width = 40000; b.height = 1; b.bits = 32; }), false},
+        {"0 bits", with({}, [](Bmp& b) { b.bits = 0; }), false},
+        {"2 bits", with({}, [](Bmp& b) { b.bits = 2; b.palette = 4; }), false},
+        {"15 bits", with({}, [](Bmp& b) { b.bits = 15; }), false},
+        {"64 bits", with({}, [](Bmp& b) { b.bits = 64; }), false},
+        {"1000 colours", with({}, [](Bmp& b) { b.bits = 8; b.colours_used = 1000; b.palette = 1000; }), false},
+        {"3 colours claimed by a 1-bit picture", with({}, [](Bmp& b) { b.bits = 1; b.colours_used = 3; b.palette = 3; }), false},
+        {"pixel past a 3-colour palette", with({}, [](Bmp& b) { b.bits = 8; b.colours_used = 3; b.palette = 3; b.pixel = 3; }), false},
+        {"pixel past a 1-colour palette, 1 bit", with({}, [](Bmp& b) { b.bits = 1; b.colours_used = 1; b.palette = 1; b.pixel = 1; }), false},
+        {"palette past the pixel offset", with({}, [](Bmp& b) { b.bits = 8; b.palette = 256; b.offset = 14 + 40 + 16; }), false},
+        {"pixel offset 0", with({}, [](Bmp& b) { b.offset = 0; }), false},
+        {"pixel offset past the end", with({}, [](Bmp& b) { b.offset = 100000; }), false},
+        {"pixels cut short", with({}, [](Bmp& b) { b.cut = 14 + 40 + 50; }), false},
+        {"header size 0", with({}, [](Bmp& b) { b.info = 0; }), false},
+        {"header size 200", with({}, [](Bmp& b) { b.info = 200; }), false},
+        {"rle8", with({}, [](Bmp& b) { b.bits = 8; b.palette = 256; b.compression = 1; }), false},
+        {"rle4", with({}, [](Bmp& b) { b.bits = 4; b.palette = 16; b.compression = 2; }), false},
+        {"png", with({}, [](Bmp& b) { b.compression = 5; }), false},
+        {"bit fields on 24 bits", with({}, [](Bmp& b) { b.compression = 3; b.masks = {0xFF0000, 0xFF00, 0xFF}; }), false},
+        {"bit fields of 0xFFFFFFFF", with({}, [](Bmp& b) { b.bits = 32; b.compression = 3; b.masks = {~0u, ~0u, ~0u}; }), false},
+        {"bit fields overlapping", with({}, [](Bmp& b) { b.bits = 16; b.compression = 3; b.masks = {0xF800, 0x0FE0, 0x001F}; }), false},
+        {"bit fields with holes", with({}, [](Bmp& b) { b.bits = 32; b.compression = 3; b.masks = {0xF0F000, 0xF, 0xF000000}; }), false},
+        {"bit fields past 16 bits", with({}, [](Bmp& b) { b.bits = 16; b.compression = 3; b.masks = {0xF80000, 0x7E0, 0x1F}; }), false},
+        {"masks read from the gap of a 32-bit picture", with({}, [](Bmp& b) {
+             b.bits = 32; b.masks = {~0u, 1, 0}; }), false},
+    };
+    return cases;
+}
+
+TEST(Asset_Checks, BmpVerdicts) {
+    for (const Bmp_Case& c : bmp_cases()) {
+        const Bytes file = make_bmp(c.bmp);
+        EXPECT_EQ(bmp_is_safe(file.data(), file.size()), c.safe) << c.name;
+    }
+}
+
+// Every picture the check lets through loads in SDL and draws onto the canvas (under
+// AddressSanitizer too).
+TEST(Asset_Checks, BmpLetThroughLoadsAndDraws) {
+    Swap_Game* game = test_game();
+    for (const Bmp_Case& c : bmp_cases()) {
+        if (!c.safe) continue;
+        const Bytes file = make_bmp(c.bmp);
+        SDL_Surface* picture =
+            SDL_LoadBMP_RW(SDL_RWFromConstMem(file.data(), static_cast<int>(file.size())), 1);
+        ASSERT_NE(picture, nullptr) << c.name << ": " << SDL_GetError();
+        EXPECT_EQ(picture->w, c.bmp.width) << c.name;
+        EXPECT_EQ(picture->h, std::abs(c.bmp.height)) << c.name;
+        SDL_SetColorKey(picture, SDL_SRCCOLORKEY, SDL_MapRGB(picture->format, 255, 255, 255));
+        game->draw_noflip(0, 0, picture, 0, 0, 0, 0);
+        SDL_FreeSurface(picture);
+    }
+}
+
+// --- the loaders: a refused file is a missing one ---
+
+class Crafted_File {
+public:
+    // Named after the process, so that builds tested side by side do not meet.
+    Crafted_File(const char* name, const Bytes& bytes)
+        : path_("/tmp/" + std::to_string(getpid()) + "_" + name) {
+        std::FILE* f = std::fopen(path_.c_str(), "wb");
+        if (f != nullptr) {
+            if (!bytes.empty()) std::fwrite(bytes.data(), 1, bytes.size(), f);
+            std::fclose(f);
+        }
+    }
+    ~Crafted_File() { std::remove(path_.c_str()); }
+    const char* path() const { return path_.c_str(); }
+
+private:
+    std::string path_;
+};
+
+TEST(Asset_Checks, RefusedPictureIsMissing) {
+    test_game();
+    const Crafted_File honest("vorlix_checks_honest.bmp", make_bmp(Bmp{}));
+    const Crafted_File lying("vorlix_checks_lying.bmp",
+                             make_bmp(with({}, [](Bmp& b) { b.bits = 8; b.colours_used = 1000; b.palette = 1000; })));
+    SDL_Surface* loaded = load_keyed_bmp(honest.path());
+    ASSERT_NE(loaded, nullptr);
+    SDL_FreeSurface(loaded);
+    EXPECT_EQ(load_keyed_bmp(lying.path()), nullptr);
+    EXPECT_EQ(load_checked_bmp(lying.path()), nullptr);
+    EXPECT_EQ(load_checked_bmp("/nonexistent/vorlix.bmp"), nullptr);
+}
+
+TEST(Asset_Checks, RefusedClipGetsItsIdAndPlaysSilence) {
+    Swap_Game* game = test_game();
+    const Crafted_File zero_rate("vorlix_checks_rate0.wav", make_wav(with({}, [](Wav& w) { w.rate = 0; })));
+    const Crafted_File adpcm("vorlix_checks_adpcm.wav",
+                             make_wav(with({}, [](Wav& w) { w.tag = 2; w.bits = 4; w.block = 0; })));
+    const Crafted_File honest("vorlix_checks_honest.wav", make_wav(Wav{}));
+    if (game->sound_count + 3 > max_sound_clips) GTEST_SKIP() << "clip table full";
+    const int first = game->make_sound(zero_rate.path());
+    const int second = game->make_sound(adpcm.path());
+    const int third = game->make_sound(honest.path());
+    EXPECT_EQ(second, first + 1);
+    EXPECT_EQ(third, first + 2);
+    EXPECT_EQ(game->sounds[first].length, 0u);
+    EXPECT_EQ(game->sounds[first].samples, nullptr);
+    EXPECT_EQ(game->sounds[second].length, 0u);
+    EXPECT_GT(game->sounds[third].length, 0u);
+    game->play_sound(first);  // nothing to play, nothing to crash
+    EXPECT_EQ(game->sounds[first].position, game->sounds[first].length);
+}
+
+TEST(Asset_Checks, AssetFileBound) {
+    Bytes big(max_asset_file_bytes + 1, 0);
+    const Crafted_File too_big("vorlix_checks_big.bin", big);
+    big.pop_back();
+    const Crafted_File largest("vorlix_checks_largest.bin", big);
+    const Crafted_File empty("vorlix_checks_empty.bin", Bytes());
+    Bytes read;
+    EXPECT_FALSE(read_asset_file(too_big.path(), &read));
+    EXPECT_TRUE(read.empty());
+    EXPECT_TRUE(read_asset_file(largest.path(), &read));
+    EXPECT_EQ(read.size(), max_asset_file_bytes);
+    EXPECT_FALSE(read_asset_file(empty.path(), &read));
+    EXPECT_FALSE(read_asset_file("/nonexistent/vorlix.wav", &read));
+}
+
+TEST(Asset_Checks, GlyphBound) {
+    struct {
+        const char* name;
+        int size, min_x, max_x, min_y, max_y, advance;
+        bool fits;
+    } cases[] = {
+        {"a digit of the real font", 16, 1, 9, 0, 12, 10, true},
+        {"at the bound", 16, -64, 64, -64, 64, 64, true},
+        {"one pixel too wide", 16, 0, 65, 0, 12, 10, false},
+        {"a screen-sized digit (16 units per em)", 16, 0, 500, -20, 600, 520, false},
+        {"far below the baseline", 16, 0, 8, -65, 0, 10, false},
+        {"inside out", 16, 9, 1, 0, 12, 10, false},
+        {"point size 0", 0, 0, 0, 0, 0, 0, false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(glyph_fits_point_size(c.size, c.min_x, c.max_x, c.min_y, c.max_y, c.advance),
+                  c.fits)
+            << c.name;
+}
+
+}  // namespace
