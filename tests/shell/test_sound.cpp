@@ -19,6 +19,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -369,10 +370,18 @@ std::pair<int, std::string> run_child(const std::string& test,
     for (std::string& e : env) envp.push_back(e.data());
     envp.push_back(nullptr);
 
-    std::string program = fs::read_symlink("/proc/self/exe").string();
-    std::string also = "--gtest_also_run_disabled_tests";
-    std::string filter = "--gtest_filter=DISABLED_Sound_Child." + test;
-    char* argv[] = {program.data(), also.data(), filter.data(), nullptr};
+    std::vector<std::string> args;
+#ifdef VORLIX_TEST_EMULATOR
+    // A cross build's tests run under user-mode emulation: so must the child.
+    std::istringstream emulator(VORLIX_TEST_EMULATOR);
+    for (std::string word; emulator >> word;) args.push_back(word);
+#endif
+    args.push_back(fs::read_symlink("/proc/self/exe").string());
+    args.push_back("--gtest_also_run_disabled_tests");
+    args.push_back("--gtest_filter=DISABLED_Sound_Child." + test);
+    std::vector<char*> argv;
+    for (std::string& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
 
     int out[2];
     if (pipe(out) != 0) return {-1, "pipe failed"};
@@ -382,7 +391,8 @@ std::pair<int, std::string> run_child(const std::string& test,
     posix_spawn_file_actions_addclose(&actions, out[0]);
     posix_spawn_file_actions_addclose(&actions, out[1]);
     pid_t pid = -1;
-    const int spawned = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv, envp.data());
+    const int spawned =
+        posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);
     close(out[1]);
     std::string text;
