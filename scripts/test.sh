@@ -31,4 +31,20 @@ for kind in address thread; do
   bash "$root/scripts/build.sh" "san-$kind" -DCMAKE_BUILD_TYPE=Debug -DVORLIX_SANITIZE="$kind" -DVORLIX_BENCH=OFF
   (cd "$root/build/san-$kind" && ctest --output-on-failure -j"$jobs" -E 'e2e_broken_assets|install_layout')
 done
+
+# --- 32-bit ARM (armhf), the device class: the game and its unit tests cross-built
+# (scripts/build-armhf.sh) and the unit tests run under qemu-user, headless as above.
+# Left out there, as user-mode emulation runs one ARM program, not a desktop: the
+# end-to-end games (an X server, xdotool and the game in a window), the no-display check
+# (a shell starts the game, which cannot start an ARM program without binfmt) and the
+# install layout (the same files as the native one). ctest runs only the tests labelled
+# unit, so tests added later of those kinds stay out by themselves.
+echo "== armhf cross build: unit tests under qemu-user"
+bash "$root/scripts/install-deps.sh" --armhf
+armhf_start=$SECONDS
+bash "$root/scripts/build-armhf.sh" -DVORLIX_TESTS=ON
+(cd "$root/build/armhf" && ctest -L unit --no-tests=error --output-on-failure -j"$jobs")
+echo "== armhf build and unit tests took $((SECONDS - armhf_start)) s"
+# --- end of the armhf block
+
 echo "== all tests passed"
