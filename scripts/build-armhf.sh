@@ -1,21 +1,26 @@
 #!/usr/bin/env bash
-# Cross-builds Vorlix and its unit tests for 32-bit ARM (armhf) into build/armhf; the
-# programs run here under qemu-user (see cmake/armhf-toolchain.cmake).
-# Usage: scripts/build-armhf.sh [extra cmake arguments...]
-# Needs the packages of `scripts/install-deps.sh --armhf`. Besides the ARM tree it makes:
-#   build/armhf/sysroot     the armhf SDL and SDL_ttf headers, unpacked from their -dev
-#                           packages (installing those would remove the native ones)
-#   build/armhf/host-tools  a native asset generator: the pictures and sounds are drawn
-#                           on the build machine, byte for byte what a native build draws
+# Cross-builds Vorlix and its unit tests for 32-bit ARM (armhf) into build/<name>
+# (default build/armhf); the programs run here under qemu-user (see
+# cmake/armhf-toolchain.cmake).
+# Usage: scripts/build-armhf.sh [name] [extra cmake arguments...]
+# Needs the packages of `scripts/install-deps.sh --armhf`. Shared by every armhf tree,
+# in build/armhf-host:
+#   sysroot  the armhf SDL and SDL_ttf headers, unpacked from their -dev packages
+#            (installing those would remove the native ones)
+#   tools    a native asset generator: the pictures and sounds are drawn on the build
+#            machine, byte for byte what a native build draws
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-out=$root/build/armhf
+name=armhf
+if [ $# -gt 0 ] && [ "${1#-}" = "$1" ]; then name=$1; shift; fi
+out=$root/build/$name
+host=$root/build/armhf-host
 jobs=$(nproc)
-mkdir -p "$out"
+mkdir -p "$host"
 
-sysroot=$out/sysroot
+sysroot=$host/sysroot
 if [ ! -f "$sysroot/usr/include/SDL/SDL_ttf.h" ]; then
-  debs=$out/debs
+  debs=$host/debs
   rm -rf "$debs" "$sysroot"
   mkdir -p "$debs" "$sysroot"
   # The headers of the very versions whose armhf runtime libraries are installed.
@@ -27,14 +32,13 @@ if [ ! -f "$sysroot/usr/include/SDL/SDL_ttf.h" ]; then
   for deb in "$debs"/*.deb; do dpkg-deb -x "$deb" "$sysroot"; done
 fi
 
-host=$out/host-tools
-cmake -S "$root" -B "$host" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+cmake -S "$root" -B "$host/tools" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DVORLIX_TESTS=OFF -DVORLIX_BENCH=OFF >/dev/null
-cmake --build "$host" -j"$jobs" --target vorlix_make_assets
+cmake --build "$host/tools" -j"$jobs" --target vorlix_make_assets
 
 cmake -S "$root" -B "$out" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_TOOLCHAIN_FILE="$root/cmake/armhf-toolchain.cmake" \
   -DVORLIX_SDL_SYSROOT="$sysroot" \
-  -DVORLIX_ASSET_GENERATOR="$host/tools/vorlix_make_assets" \
+  -DVORLIX_ASSET_GENERATOR="$host/tools/tools/vorlix_make_assets" \
   -DVORLIX_BENCH=OFF "$@" >/dev/null
 cmake --build "$out" -j"$jobs"

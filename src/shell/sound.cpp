@@ -3,6 +3,7 @@
 // audio thread mixes. The clip table is shared under SDL's audio lock.
 #include "shell/swap_game.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 
@@ -35,8 +36,12 @@ void load_clip(const char* path, Sound_Clip* clip) {
     SDL_AudioCVT cvt;
     if (SDL_BuildAudioCVT(&cvt, clip->spec.format, clip->spec.channels, clip->spec.freq,
                           device_format, device_channels, device_rate) >= 0) {
-        const size_t room = static_cast<size_t>(wav_length) * cvt.len_mult;
-        Uint8* converted = static_cast<Uint8*>(SDL_malloc(room > 0 ? room : 1));
+        // Counted in 64 bits: with a 32-bit size_t (the ARM devices) a large clip times
+        // a large multiplier wrapped round to a small buffer, overrun by the copy below.
+        const Uint64 room = static_cast<Uint64>(wav_length) * static_cast<Uint64>(cvt.len_mult);
+        Uint8* converted = nullptr;
+        if (room <= SIZE_MAX)
+            converted = static_cast<Uint8*>(SDL_malloc(room > 0 ? static_cast<size_t>(room) : 1));
         if (converted != nullptr) {
             std::memcpy(converted, wav_samples, wav_length);
             cvt.buf = converted;

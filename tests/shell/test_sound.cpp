@@ -323,6 +323,22 @@ TEST_F(Sound_Clips, a_file_that_does_not_load_gives_a_silent_clip_that_plays) {
     EXPECT_EQ(mix(), clip);
 }
 
+// A clip times its conversion's growth can pass 4 GiB, which a 32-bit size_t (the ARM
+// devices) wrapped round to a small buffer that the copy then overran: such a clip is
+// refused. With a 64-bit size_t the count is whole, and the rest is the converter's.
+TEST_F(Sound_Clips, a_clip_whose_conversion_passes_four_gigabytes_is_silent_on_32_bits) {
+    if (sizeof(size_t) > 4) GTEST_SKIP() << "only a 32-bit size_t wraps";
+    const std::vector<Uint8> data(1 << 16, 0x80);
+    SDL_AudioCVT cvt;
+    ASSERT_GE(SDL_BuildAudioCVT(&cvt, AUDIO_U8, 1, 2, AUDIO_S16LSB, 2, 44100), 0);
+    ASSERT_GT(static_cast<Uint64>(data.size()) * static_cast<Uint64>(cvt.len_mult),
+              Uint64{0xffffffff});
+    const int id = make(2, 8, 1, data);
+    EXPECT_EQ(game->sounds[id].length, 0u);
+    game->play_sound(id);
+    EXPECT_EQ(mix(), silence);
+}
+
 TEST_F(Sound_Clips, a_full_table_and_unknown_ids_change_nothing) {
     const std::vector<Sint16> clip = constant(16, 900);
     for (int i = 0; i < max_sound_clips; ++i) ASSERT_EQ(make(clip), i);
