@@ -36,4 +36,26 @@ for kind in address thread; do
   [ "$kind" = address ] || skip="$skip|e2e_hostile_assets"
   (cd "$root/build/san-$kind" && ctest --output-on-failure -j"$jobs" -E "$skip")
 done
+
+# --- 32-bit ARM (armhf), the device class: the game and its unit tests cross-built
+# (scripts/build-armhf.sh) and the unit tests run under qemu-user, headless as above.
+# Left out there, as user-mode emulation runs one ARM program, not a desktop: the
+# end-to-end games (an X server, xdotool and the game in a window), the no-display check
+# (a shell starts the game, which cannot start an ARM program without binfmt) and the
+# install layout (the same files as the native one). ctest runs only the tests labelled
+# unit, so tests added later of those kinds stay out by themselves.
+# The build carries UndefinedBehaviorSanitizer: qemu-user does not trap an unaligned
+# access as a device may, UBSan's alignment check does; it also sees 32-bit overflows.
+# Its runtime is linked in statically: the armhf shared one is not installed.
+echo "== armhf cross build: unit tests under qemu-user"
+bash "$root/scripts/install-deps.sh" --armhf
+armhf_start=$SECONDS
+bash "$root/scripts/build-armhf.sh" armhf-ubsan -DVORLIX_TESTS=ON \
+  -DCMAKE_CXX_FLAGS="-fsanitize=undefined -fno-sanitize-recover=all" \
+  -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=undefined -static-libubsan"
+(cd "$root/build/armhf-ubsan" &&
+  ctest -L unit --no-tests=error --output-on-failure -j"$jobs")
+echo "== armhf build and unit tests took $((SECONDS - armhf_start)) s"
+# --- end of the armhf block
+
 echo "== all tests passed"

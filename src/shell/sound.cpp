@@ -3,6 +3,7 @@
 // audio thread mixes. The clip table is shared under SDL's audio lock.
 #include "shell/swap_game.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 
@@ -39,6 +40,8 @@ void load_clip(const char* path, Sound_Clip* clip) {
     if (SDL_BuildAudioCVT(&cvt, clip->spec.format, clip->spec.channels, clip->spec.freq,
                           device_format, device_channels, device_rate) >= 0 &&
         clip_buffer_fits(wav_length, cvt.len_mult)) {
+        // Bounded first: with a 32-bit size_t (the ARM devices) a large clip times a large
+        // multiplier would wrap round to a small buffer, overrun by the copy below.
         const size_t room = static_cast<size_t>(wav_length) * cvt.len_mult;
         Uint8* converted = static_cast<Uint8*>(SDL_malloc(room > 0 ? room : 1));
         if (converted != nullptr) {

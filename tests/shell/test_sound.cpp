@@ -19,6 +19,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -322,6 +323,22 @@ TEST_F(Sound_Clips, a_file_that_does_not_load_gives_a_silent_clip_that_plays) {
     EXPECT_EQ(mix(), clip);
 }
 
+// A clip times its conversion's growth can pass 4 GiB, which a 32-bit size_t (the ARM
+// devices) wrapped round to a small buffer that the copy then overran: such a clip is
+// refused. With a 64-bit size_t the count is whole, and the rest is the converter's.
+TEST_F(Sound_Clips, a_clip_whose_conversion_passes_four_gigabytes_is_silent_on_32_bits) {
+    if (sizeof(size_t) > 4) GTEST_SKIP() << "only a 32-bit size_t wraps";
+    const std::vector<Uint8> data(1 << 16, 0x80);
+    SDL_AudioCVT cvt;
+    ASSERT_GE(SDL_BuildAudioCVT(&cvt, AUDIO_U8, 1, 2, AUDIO_S16LSB, 2, 44100), 0);
+    ASSERT_GT(static_cast<Uint64>(data.size()) * static_cast<Uint64>(cvt.len_mult),
+              Uint64{0xffffffff});
+    const int id = make(2, 8, 1, data);
+    EXPECT_EQ(game->sounds[id].length, 0u);
+    game->play_sound(id);
+    EXPECT_EQ(mix(), silence);
+}
+
 TEST_F(Sound_Clips, a_full_table_and_unknown_ids_change_nothing) {
     const std::vector<Sint16> clip = constant(16, 900);
     for (int i = 0; i < max_sound_clips; ++i) ASSERT_EQ(make(clip), i);
@@ -369,10 +386,18 @@ std::pair<int, std::string> run_child(const std::string& test,
     for (std::string& e : env) envp.push_back(e.data());
     envp.push_back(nullptr);
 
-    std::string program = fs::read_symlink("/proc/self/exe").string();
-    std::string also = "--gtest_also_run_disabled_tests";
-    std::string filter = "--gtest_filter=DISABLED_Sound_Child." + test;
-    char* argv[] = {program.data(), also.data(), filter.data(), nullptr};
+    std::vector<std::string> args;
+#ifdef VORLIX_TEST_EMULATOR
+    // A cross build's tests run under user-mode emulation: so must the child.
+    std::istringstream emulator(VORLIX_TEST_EMULATOR);
+    for (std::string word; emulator >> word;) args.push_back(word);
+#endif
+    args.push_back(fs::read_symlink("/proc/self/exe").string());
+    args.push_back("--gtest_also_run_disabled_tests");
+    args.push_back("--gtest_filter=DISABLED_Sound_Child." + test);
+    std::vector<char*> argv;
+    for (std::string& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
 
     int out[2];
     if (pipe(out) != 0) return {-1, "pipe failed"};
@@ -382,7 +407,8 @@ std::pair<int, std::string> run_child(const std::string& test,
     posix_spawn_file_actions_addclose(&actions, out[0]);
     posix_spawn_file_actions_addclose(&actions, out[1]);
     pid_t pid = -1;
-    const int spawned = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv, envp.data());
+    const int spawned =
+        posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);
     close(out[1]);
     std::string text;
