@@ -5,7 +5,8 @@
 # ThreadSanitizer.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-bash "$root/scripts/install-deps.sh"
+# Everything at once, the armhf cross build included: one apt-get update on a new machine.
+bash "$root/scripts/install-deps.sh" --armhf
 jobs=$(nproc)
 
 echo "== release build: unit, install and end-to-end tests"
@@ -48,7 +49,6 @@ done
 # access as a device may, UBSan's alignment check does; it also sees 32-bit overflows.
 # Its runtime is linked in statically: the armhf shared one is not installed.
 echo "== armhf cross build: unit tests under qemu-user"
-bash "$root/scripts/install-deps.sh" --armhf
 armhf_start=$SECONDS
 bash "$root/scripts/build-armhf.sh" armhf-ubsan -DVORLIX_TESTS=ON \
   -DCMAKE_CXX_FLAGS="-fsanitize=undefined -fno-sanitize-recover=all" \
