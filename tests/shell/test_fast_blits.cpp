@@ -17,6 +17,7 @@ namespace {
 
 constexpr Uint32 rgb_masks[3] = {0xff0000, 0x00ff00, 0x0000ff};   // as SDL loads a 24-bit BMP
 constexpr Uint32 bgr_masks[3] = {0x0000ff, 0x00ff00, 0xff0000};
+constexpr Uint32 gbr_masks[3] = {0x00ff00, 0xff0000, 0x0000ff};   // no order the blend fixes
 
 SDL_Surface* surface_24(int w, int h, const Uint32 masks[3]) {
     return SDL_CreateRGBSurface(SDL_SWSURFACE, w, h, 24, masks[0], masks[1], masks[2], 0);
@@ -121,15 +122,18 @@ TEST(FadeBlend, RandomPicturesOfAnySizeAnywhereOnTheCanvasAsSdl) {
         const struct {
             int w, h, x, y;
             bool clipped;   // a clip rectangle smaller than the canvas
+            const Uint32* masks;
         } cases[] = {
-            {canvas_width, canvas_height, 0, 0, false},   // the fade itself
-            {canvas_width, canvas_height, 0, 0, true},  {1, 1, 5, 7, false},
-            {15, 3, 3, 1, false},     {17, 9, 630, 515, false}, {33, 40, -7, -3, false},
-            {641, 5, -1, 100, false}, {100, 60, 200, 150, true}, {48, 48, 600, -20, true},
+            {canvas_width, canvas_height, 0, 0, false, rgb_masks},   // the fade itself
+            {canvas_width, canvas_height, 0, 0, true, rgb_masks},
+            {1, 1, 5, 7, false, rgb_masks},      {15, 3, 3, 1, false, bgr_masks},
+            {17, 9, 630, 515, false, rgb_masks}, {33, 40, -7, -3, false, gbr_masks},
+            {641, 5, -1, 100, false, rgb_masks}, {100, 60, 200, 150, true, gbr_masks},
+            {48, 48, 600, -20, true, rgb_masks},
         };
         for (const auto& c : cases) {
             SCOPED_TRACE(testing::Message() << c.w << "x" << c.h << " at " << c.x << "," << c.y);
-            SDL_Surface* picture = surface_24(c.w, c.h, rgb_masks);
+            SDL_Surface* picture = surface_24(c.w, c.h, c.masks);
             fill_random(picture, random);
             fill_random(ours, random);
             std::memcpy(sdls->pixels, ours->pixels, size_t(ours->pitch) * ours->h);
