@@ -132,6 +132,25 @@ constexpr int first_half = 0, second_half = 16;   // where each pixel of a pair 
 constexpr int first_half = 16, second_half = 0;
 #endif
 
+// Two canvas pixels as one word. ARM cores before ARMv6 have no unaligned word access
+// (GCC makes the copy a call there): two 16-bit accesses instead.
+#if defined(__arm__) && !defined(__ARM_FEATURE_UNALIGNED)
+inline Uint32 load_pair(const Uint16* p) {
+    return Uint32(p[0]) << first_half | Uint32(p[1]) << second_half;
+}
+inline void store_pair(Uint16* p, Uint32 d) {
+    p[0] = Uint16(d >> first_half);
+    p[1] = Uint16(d >> second_half);
+}
+#else
+inline Uint32 load_pair(const Uint16* p) {
+    Uint32 d;
+    std::memcpy(&d, p, sizeof d);
+    return d;
+}
+inline void store_pair(Uint16* p, Uint32 d) { std::memcpy(p, &d, sizeof d); }
+#endif
+
 // The channel offsets fixed at compile time, for the common byte orders.
 template <int R, int G, int B>
 struct Fixed_Offsets {
@@ -146,13 +165,12 @@ void blend_row_pairs(const Uint8* from, Uint16* to, int n, const Offsets& at, un
     };
     int i = 0;
     for (; i + 2 <= n; i += 2, from += 2 * bytes_24) {
-        Uint32 d;
-        std::memcpy(&d, to + i, sizeof d);
+        Uint32 d = load_pair(to + i);
         const Uint32 r = pair_of(at.r) * alpha + ((d >> 8) & 0x00f800f8) * keep + round;
         const Uint32 g = pair_of(at.g) * alpha + ((d >> 3) & 0x00fc00fc) * keep + round;
         const Uint32 b = pair_of(at.b) * alpha + ((d << 3) & 0x00f800f8) * keep + round;
         d = (r & 0xf800f800) | ((g >> 5) & 0x07e007e0) | ((b >> 11) & 0x001f001f);
-        std::memcpy(to + i, &d, sizeof d);
+        store_pair(to + i, d);
     }
     if (i < n) to[i] = blend_565(from[at.r], from[at.g], from[at.b], to[i], alpha);
 }
