@@ -122,9 +122,66 @@ void blend_keyed_row_plain(const Uint8* from, Uint16* to, int n, const Palette_C
     }
 }
 
+// Without SSE2 (the handheld), two pixels at a time in 32-bit words: one channel of both
+// pixels a word, a pixel in each 16-bit half. A channel's sum c * alpha + d * keep + 255
+// is at most 255 * 256 + 255 = 65535, so it never carries into the other half, and each
+// half's field comes out already in its 565 place.
+#if SDL_BYTEORDER == SDL_LIL_ENDIAN
+constexpr int first_half = 0, second_half = 16;   // where each pixel of a pair sits
+#else
+constexpr int first_half = 16, second_half = 0;
+#endif
+
+// Two canvas pixels as one word. ARM cores before ARMv6 have no unaligned word access
+// (GCC makes the copy a call there): two 16-bit accesses instead.
+#if defined(__arm__) && !defined(__ARM_FEATURE_UNALIGNED)
+inline Uint32 load_pair(const Uint16* p) {
+    return Uint32(p[0]) << first_half | Uint32(p[1]) << second_half;
+}
+inline void store_pair(Uint16* p, Uint32 d) {
+    p[0] = Uint16(d >> first_half);
+    p[1] = Uint16(d >> second_half);
+}
+#else
+inline Uint32 load_pair(const Uint16* p) {
+    Uint32 d;
+    std::memcpy(&d, p, sizeof d);
+    return d;
+}
+inline void store_pair(Uint16* p, Uint32 d) { std::memcpy(p, &d, sizeof d); }
+#endif
+
+// The channel offsets fixed at compile time, for the common byte orders.
+template <int R, int G, int B>
+struct Fixed_Offsets {
+    static constexpr int r = R, g = G, b = B;
+};
+
+template <class Offsets>
+void blend_row_pairs(const Uint8* from, Uint16* to, int n, const Offsets& at, unsigned alpha) {
+    const Uint32 keep = 256 - alpha, round = 0x00ff00ff;
+    const auto pair_of = [&from](int offset) {
+        return Uint32(from[offset]) << first_half | Uint32(from[bytes_24 + offset]) << second_half;
+    };
+    int i = 0;
+    for (; i + 2 <= n; i += 2, from += 2 * bytes_24) {
+        Uint32 d = load_pair(to + i);
+        const Uint32 r = pair_of(at.r) * alpha + ((d >> 8) & 0x00f800f8) * keep + round;
+        const Uint32 g = pair_of(at.g) * alpha + ((d >> 3) & 0x00fc00fc) * keep + round;
+        const Uint32 b = pair_of(at.b) * alpha + ((d << 3) & 0x00f800f8) * keep + round;
+        d = (r & 0xf800f800) | ((g >> 5) & 0x07e007e0) | ((b >> 11) & 0x001f001f);
+        store_pair(to + i, d);
+    }
+    if (i < n) to[i] = blend_565(from[at.r], from[at.g], from[at.b], to[i], alpha);
+}
+
 void blend_row_plain(const Uint8* from, Uint16* to, int n, const Channel_Offsets& at,
                      unsigned alpha) {
-    for (int i = 0; i < n; i++, from += bytes_24) to[i] = blend_565(from, at, to[i], alpha);
+    switch (at.r * 9 + at.g * 3 + at.b) {
+    case 2 * 9 + 1 * 3 + 0: blend_row_pairs(from, to, n, Fixed_Offsets<2, 1, 0>(), alpha); break;
+    case 0 * 9 + 1 * 3 + 2: blend_row_pairs(from, to, n, Fixed_Offsets<0, 1, 2>(), alpha); break;
+    default: blend_row_pairs(from, to, n, at, alpha); break;
+    }
 }
 
 // Opaque, SDL keeps the top bits of each channel.
@@ -377,7 +434,11 @@ bool deep_onto_565(const SDL_Surface* src, const SDL_Surface* dst, Channel_Offse
 
 }  // namespace
 
-bool fast_alpha_blit(SDL_Surface* src, SDL_Surface* dst, Sint16 x, Sint16 y) {
+namespace {
+
+using Blend_Row = void (*)(const Uint8*, Uint16*, int, const Channel_Offsets&, unsigned);
+
+bool alpha_blit(SDL_Surface* src, SDL_Surface* dst, Sint16 x, Sint16 y, Blend_Row blend) {
     Channel_Offsets at{};
     const Uint8 alpha = src->format->alpha;
     if ((src->flags & SDL_SRCALPHA) == 0 || alpha == SDL_ALPHA_OPAQUE || !deep_onto_565(src, dst, &at))
@@ -386,9 +447,19 @@ bool fast_alpha_blit(SDL_Surface* src, SDL_Surface* dst, Sint16 x, Sint16 y) {
     // At alpha 0 SDL leaves the canvas as it is.
     if (alpha == 0 || !clip_like_sdl(src, nullptr, dst, x, y, &a)) return true;
     for (int line = 0; line < a.h; line++)
-        blend_row(pixel_address(src, a.sx, a.sy + line),
-                  reinterpret_cast<Uint16*>(pixel_address(dst, a.dx, a.dy + line)), a.w, at, alpha);
+        blend(pixel_address(src, a.sx, a.sy + line),
+              reinterpret_cast<Uint16*>(pixel_address(dst, a.dx, a.dy + line)), a.w, at, alpha);
     return true;
+}
+
+}  // namespace
+
+bool fast_alpha_blit(SDL_Surface* src, SDL_Surface* dst, Sint16 x, Sint16 y) {
+    return alpha_blit(src, dst, x, y, blend_row);
+}
+
+bool fast_alpha_blit_portable(SDL_Surface* src, SDL_Surface* dst, Sint16 x, Sint16 y) {
+    return alpha_blit(src, dst, x, y, blend_row_plain);
 }
 
 bool fast_convert_blit(SDL_Surface* src, const SDL_Rect* srcrect, SDL_Surface* dst, Sint16 x,

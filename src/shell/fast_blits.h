@@ -17,6 +17,10 @@ bool fast_copy_blit(SDL_Surface* src, const SDL_Rect* srcrect, SDL_Surface* dst,
 // the fade of a background over the canvas.
 bool fast_alpha_blit(SDL_Surface* src, SDL_Surface* dst, Sint16 x, Sint16 y);
 
+// fast_alpha_blit as a core without SSE2 runs it (plain C, no vector code), on any
+// machine: for its exactness tests and its benchmark.
+bool fast_alpha_blit_portable(SDL_Surface* src, SDL_Surface* dst, Sint16 x, Sint16 y);
+
 // SDL_UpperBlit(src, srcrect, dst, {x, y}) for the same 24-bit pictures drawn opaque
 // onto a 16-bit RGB 565 surface: a background shown whole.
 bool fast_convert_blit(SDL_Surface* src, const SDL_Rect* srcrect, SDL_Surface* dst, Sint16 x,

@@ -17,6 +17,7 @@ namespace {
 
 constexpr Uint32 rgb_masks[3] = {0xff0000, 0x00ff00, 0x0000ff};   // as SDL loads a 24-bit BMP
 constexpr Uint32 bgr_masks[3] = {0x0000ff, 0x00ff00, 0xff0000};
+constexpr Uint32 gbr_masks[3] = {0x00ff00, 0xff0000, 0x0000ff};   // no order the blend fixes
 
 SDL_Surface* surface_24(int w, int h, const Uint32 masks[3]) {
     return SDL_CreateRGBSurface(SDL_SWSURFACE, w, h, 24, masks[0], masks[1], masks[2], 0);
@@ -74,6 +75,18 @@ void fill_every_component(SDL_Surface* picture) {
     }
 }
 
+// The fade's blend as this machine runs it, and as a core without SSE2 (the handheld)
+// runs it: there both are the same rows, so checked once.
+const struct {
+    const char* name;
+    bool (*blit)(SDL_Surface*, SDL_Surface*, Sint16, Sint16);
+} fade_blends[] = {
+    {"this machine's", fast_alpha_blit},
+#if defined(__SSE2__)
+    {"portable", fast_alpha_blit_portable},
+#endif
+};
+
 TEST(FadeBlend, EveryCanvasValueUnderEveryAlphaIsSdlsBlend) {
     test_game();
     for (const Uint32* masks : {rgb_masks, bgr_masks}) {
@@ -86,12 +99,14 @@ TEST(FadeBlend, EveryCanvasValueUnderEveryAlphaIsSdlsBlend) {
         for (int alpha = 0; alpha < 255; alpha++) {
             SCOPED_TRACE(alpha);
             SDL_SetAlpha(picture, SDL_SRCALPHA | SDL_RLEACCEL, Uint8(alpha));
-            fill_every_value(ours);
             fill_every_value(sdls);
-            ASSERT_TRUE(fast_alpha_blit(picture, ours, 0, 0));
             SDL_Rect at = {0, 0, 0, 0};
             SDL_BlitSurface(picture, nullptr, sdls, &at);
-            ASSERT_EQ(first_difference(ours, sdls), "");
+            for (const auto& blend : fade_blends) {
+                fill_every_value(ours);
+                ASSERT_TRUE(blend.blit(picture, ours, 0, 0));
+                ASSERT_EQ(first_difference(ours, sdls), "") << blend.name;
+            }
         }
         for (SDL_Surface* s : {picture, ours, sdls}) SDL_FreeSurface(s);
     }
@@ -99,38 +114,44 @@ TEST(FadeBlend, EveryCanvasValueUnderEveryAlphaIsSdlsBlend) {
 
 TEST(FadeBlend, RandomPicturesOfAnySizeAnywhereOnTheCanvasAsSdl) {
     test_game();
-    std::mt19937 random(12);
-    SDL_Surface* ours = surface_16(canvas_width, canvas_height);
-    SDL_Surface* sdls = surface_16(canvas_width, canvas_height);
-    const struct {
-        int w, h, x, y;
-        bool clipped;   // a clip rectangle smaller than the canvas
-    } cases[] = {
-        {canvas_width, canvas_height, 0, 0, false},   // the fade itself
-        {canvas_width, canvas_height, 0, 0, true},  {1, 1, 5, 7, false},
-        {15, 3, 3, 1, false},     {17, 9, 630, 515, false}, {33, 40, -7, -3, false},
-        {641, 5, -1, 100, false}, {100, 60, 200, 150, true}, {48, 48, 600, -20, true},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.w << "x" << c.h << " at " << c.x << "," << c.y);
-        SDL_Surface* picture = surface_24(c.w, c.h, rgb_masks);
-        fill_random(picture, random);
-        fill_random(ours, random);
-        std::memcpy(sdls->pixels, ours->pixels, size_t(ours->pitch) * ours->h);
-        SDL_Rect clip = {90, 80, 300, 200};
-        SDL_SetClipRect(ours, c.clipped ? &clip : nullptr);
-        SDL_SetClipRect(sdls, c.clipped ? &clip : nullptr);
-        for (int alpha = 4; alpha <= 148; alpha += 36) {
-            SDL_SetAlpha(picture, SDL_SRCALPHA | SDL_RLEACCEL, Uint8(alpha));
-            ASSERT_TRUE(fast_alpha_blit(picture, ours, Sint16(c.x), Sint16(c.y)));
-            SDL_Rect at = {Sint16(c.x), Sint16(c.y), 0, 0};
-            SDL_BlitSurface(picture, nullptr, sdls, &at);
-            ASSERT_EQ(first_difference(ours, sdls), "") << "alpha " << alpha;
+    for (const auto& blend : fade_blends) {
+        SCOPED_TRACE(blend.name);
+        std::mt19937 random(12);
+        SDL_Surface* ours = surface_16(canvas_width, canvas_height);
+        SDL_Surface* sdls = surface_16(canvas_width, canvas_height);
+        const struct {
+            int w, h, x, y;
+            bool clipped;   // a clip rectangle smaller than the canvas
+            const Uint32* masks;
+        } cases[] = {
+            {canvas_width, canvas_height, 0, 0, false, rgb_masks},   // the fade itself
+            {canvas_width, canvas_height, 0, 0, true, rgb_masks},
+            {1, 1, 5, 7, false, rgb_masks},      {15, 3, 3, 1, false, bgr_masks},
+            {17, 9, 630, 515, false, rgb_masks}, {33, 40, -7, -3, false, gbr_masks},
+            {641, 5, -1, 100, false, rgb_masks}, {100, 60, 200, 150, true, gbr_masks},
+            {48, 48, 600, -20, true, rgb_masks},
+        };
+        for (const auto& c : cases) {
+            SCOPED_TRACE(testing::Message() << c.w << "x" << c.h << " at " << c.x << "," << c.y);
+            SDL_Surface* picture = surface_24(c.w, c.h, c.masks);
+            fill_random(picture, random);
+            fill_random(ours, random);
+            std::memcpy(sdls->pixels, ours->pixels, size_t(ours->pitch) * ours->h);
+            SDL_Rect clip = {90, 80, 300, 200};
+            SDL_SetClipRect(ours, c.clipped ? &clip : nullptr);
+            SDL_SetClipRect(sdls, c.clipped ? &clip : nullptr);
+            for (int alpha = 4; alpha <= 148; alpha += 36) {
+                SDL_SetAlpha(picture, SDL_SRCALPHA | SDL_RLEACCEL, Uint8(alpha));
+                ASSERT_TRUE(blend.blit(picture, ours, Sint16(c.x), Sint16(c.y)));
+                SDL_Rect at = {Sint16(c.x), Sint16(c.y), 0, 0};
+                SDL_BlitSurface(picture, nullptr, sdls, &at);
+                ASSERT_EQ(first_difference(ours, sdls), "") << "alpha " << alpha;
+            }
+            SDL_FreeSurface(picture);
         }
-        SDL_FreeSurface(picture);
+        SDL_FreeSurface(ours);
+        SDL_FreeSurface(sdls);
     }
-    SDL_FreeSurface(ours);
-    SDL_FreeSurface(sdls);
 }
 
 // The backgrounds the fades blend are 24-bit BMPs as SDL loads them: the blend above
