@@ -51,6 +51,35 @@ std::string first_difference(SDL_Surface* a, SDL_Surface* b) {
     return "";
 }
 
+// A part of a picture (or all of it) blitted at a place, onto a canvas clipped or not.
+struct Place {
+    int sx, sy, sw, sh, x, y;
+    bool whole, clipped;
+};
+
+// Blits the picture at each place both ways, onto the same random canvas, and compares.
+template <size_t n>
+void blit_at_places_like_sdl(bool (*blit)(SDL_Surface*, const SDL_Rect*, SDL_Surface*, Sint16, Sint16),
+                             SDL_Surface* picture, SDL_Surface* ours, SDL_Surface* sdls,
+                             std::mt19937& random, const Place (&cases)[n]) {
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.sx << "," << c.sy << " " << c.sw << "x" << c.sh
+                                        << " at " << c.x << "," << c.y);
+        fill_random(picture, random);
+        fill_random(ours, random);
+        std::memcpy(sdls->pixels, ours->pixels, size_t(ours->pitch) * ours->h);
+        SDL_Rect clip = {90, 80, 300, 200};
+        SDL_SetClipRect(ours, c.clipped ? &clip : nullptr);
+        SDL_SetClipRect(sdls, c.clipped ? &clip : nullptr);
+        SDL_Rect part = {Sint16(c.sx), Sint16(c.sy), Uint16(c.sw), Uint16(c.sh)};
+        ASSERT_TRUE(blit(picture, c.whole ? nullptr : &part, ours, Sint16(c.x), Sint16(c.y)));
+        SDL_Rect at = {Sint16(c.x), Sint16(c.y), 0, 0};
+        SDL_BlitSurface(picture, c.whole ? nullptr : &part, sdls, &at);
+        ASSERT_EQ(first_difference(ours, sdls), "");
+    }
+}
+
+
 // A 256x256 canvas holding every 16-bit value once, pixel i = i, and a picture over it
 // whose channels meet every canvas field with every component value:
 //   red   c = i & 255          : each red field (i >> 11) spans 2048 pixels, all of i & 255;
@@ -292,29 +321,12 @@ TEST(OpaqueBackground, EveryColourAndPlaceIsSdlsConversion) {
     SDL_Surface* picture = surface_24(canvas_width, canvas_height, rgb_masks);
     SDL_Surface* ours = surface_16(canvas_width, canvas_height);
     SDL_Surface* sdls = surface_16(canvas_width, canvas_height);
-    const struct {
-        int sx, sy, sw, sh, x, y;
-        bool whole, clipped;
-    } cases[] = {
+    const Place cases[] = {
         {0, 0, 0, 0, 0, 0, true, false},          {0, 0, 0, 0, 0, 0, true, true},
         {0, 0, 0, 0, -13, 7, true, false},        {5, 3, 17, 9, 620, 515, false, false},
         {-4, -4, 100, 30, 1, 2, false, false},    {600, 500, 100, 100, 33, 44, false, true},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.sx << "," << c.sy << " " << c.sw << "x" << c.sh
-                                        << " at " << c.x << "," << c.y);
-        fill_random(picture, random);
-        fill_random(ours, random);
-        std::memcpy(sdls->pixels, ours->pixels, size_t(ours->pitch) * ours->h);
-        SDL_Rect clip = {90, 80, 300, 200};
-        SDL_SetClipRect(ours, c.clipped ? &clip : nullptr);
-        SDL_SetClipRect(sdls, c.clipped ? &clip : nullptr);
-        SDL_Rect part = {Sint16(c.sx), Sint16(c.sy), Uint16(c.sw), Uint16(c.sh)};
-        ASSERT_TRUE(fast_convert_blit(picture, c.whole ? nullptr : &part, ours, Sint16(c.x), Sint16(c.y)));
-        SDL_Rect at = {Sint16(c.x), Sint16(c.y), 0, 0};
-        SDL_BlitSurface(picture, c.whole ? nullptr : &part, sdls, &at);
-        ASSERT_EQ(first_difference(ours, sdls), "");
-    }
+    blit_at_places_like_sdl(fast_convert_blit, picture, ours, sdls, random, cases);
     // Blended or keyed, it is not this conversion.
     SDL_SetAlpha(picture, SDL_SRCALPHA, 100);
     EXPECT_FALSE(fast_convert_blit(picture, nullptr, ours, 0, 0));
@@ -379,30 +391,13 @@ TEST(Copy, OpaquePicturesOfTheCanvasFormatCopyAsSdlCopiesThem) {
     SDL_Surface* ours = surface_16(canvas_width, canvas_height);
     SDL_Surface* sdls = surface_16(canvas_width, canvas_height);
     SDL_SetAlpha(picture, SDL_SRCALPHA, 255);   // alpha 255 is still a plain copy
-    const struct {
-        int sx, sy, sw, sh, x, y;
-        bool whole, clipped;
-    } cases[] = {
+    const Place cases[] = {
         {0, 0, 0, 0, 10, 20, true, false},     {0, 0, 0, 0, -30, 500, true, false},
         {0, 0, 0, 0, 600, -10, true, true},    {10, 5, 30, 20, 100, 100, false, false},
         {-5, -8, 30, 20, 3, 4, false, false},  {60, 40, 30, 20, 630, 510, false, false},
         {20, 10, 200, 200, 95, 85, false, true}, {0, 0, 0, 9, 50, 50, false, false},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.sx << "," << c.sy << " " << c.sw << "x" << c.sh
-                                        << " at " << c.x << "," << c.y);
-        fill_random(picture, random);
-        fill_random(ours, random);
-        std::memcpy(sdls->pixels, ours->pixels, size_t(ours->pitch) * ours->h);
-        SDL_Rect clip = {90, 80, 300, 200};
-        SDL_SetClipRect(ours, c.clipped ? &clip : nullptr);
-        SDL_SetClipRect(sdls, c.clipped ? &clip : nullptr);
-        SDL_Rect part = {Sint16(c.sx), Sint16(c.sy), Uint16(c.sw), Uint16(c.sh)};
-        ASSERT_TRUE(fast_copy_blit(picture, c.whole ? nullptr : &part, ours, Sint16(c.x), Sint16(c.y)));
-        SDL_Rect at = {Sint16(c.x), Sint16(c.y), 0, 0};
-        SDL_BlitSurface(picture, c.whole ? nullptr : &part, sdls, &at);
-        ASSERT_EQ(first_difference(ours, sdls), "");
-    }
+    blit_at_places_like_sdl(fast_copy_blit, picture, ours, sdls, random, cases);
     // Keyed, blended or differently made pictures are left to SDL.
     SDL_Surface* other = surface_16(8, 8, false);
     EXPECT_FALSE(fast_copy_blit(other, nullptr, ours, 0, 0));
