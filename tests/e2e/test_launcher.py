@@ -131,8 +131,6 @@ def main():
         if not os.path.exists(lib):
             log("skipped: no sdl12-compat at %s (scripts/install-deps.sh installs it)" % lib)
             sys.exit(SKIP)
-        # The game's own stretch of its canvas runs in SDL 2 there.
-        vorlix_e2e.sample_canvas_middles()
         run_cases([(n, lambda n=n: CASES[n](launcher, data_dir)) for n in names])
     finally:
         shutil.rmtree(prefix, ignore_errors=True)

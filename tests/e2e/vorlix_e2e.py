@@ -202,29 +202,21 @@ def load_bmp(path):
     return img
 
 
-# Where SDL's stretch starts sampling, in 16.16 fixed point. SDL 1.2 takes the top-left
-# canvas pixel of each display pixel's area; SDL 2 (and so sdl12-compat) takes the one
-# nearest the area's middle. See sample_canvas_middles.
-_stretch_start_x = 0
-_stretch_start_y = 0
+# The game stretches its canvas itself, as SDL 1.2 does, on classic SDL and on
+# sdl12-compat alike (SDL 2's own stretch would sample each area's middle instead): each
+# display pixel shows the top-left canvas pixel of its area, in 16.16 fixed point.
 _STEP_X = (CANVAS_W << 16) // DISPLAY_W
 _STEP_Y = (CANVAS_H << 16) // DISPLAY_H
 
 
-def sample_canvas_middles():
-    """Predicts the display as SDL 2's stretch draws it: the game on sdl12-compat."""
-    global _stretch_start_x, _stretch_start_y
-    _stretch_start_x, _stretch_start_y = _STEP_X // 2, _STEP_Y // 2
-
-
 def stretch_source_row(y):
     """The canvas row that SDL's stretch shows on display row y."""
-    return (_stretch_start_y + y * _STEP_Y) >> 16
+    return (y * _STEP_Y) >> 16
 
 
 def stretch_source_col(x):
     """The canvas column that SDL's stretch shows on display column x."""
-    return (_stretch_start_x + x * _STEP_X) >> 16
+    return (x * _STEP_X) >> 16
 
 
 def shrink(canvas):
