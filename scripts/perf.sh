@@ -34,7 +34,7 @@ done
 
 cmake -S "$ROOT" -B "$BUILD" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVORLIX_BENCH=ON >/dev/null
 cmake --build "$BUILD" -j2 --target vorlix vorlix_tick_probe vorlix_startup_probe \
-  vorlix_run_probe vorlix_display_format_check >/dev/null
+  vorlix_run_probe vorlix_display_format_check vorlix_fade_blend_bench >/dev/null
 B=$BUILD/bench
 export SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy
 OUT=$(mktemp -d)
@@ -138,6 +138,17 @@ for way in steps steps-sdl; do
   awk -v w=$way '{n++; t+=$1; if ($1>m) m=$1; f[int((n-1)/38)]+=$1}
     END {printf "%-9s %d fade steps: max %d, mean %.0f instructions; whole fades %d and %d\n",
          (w=="steps" ? "fade" : "fade, SDL"), n, m, t/n, f[0], f[1]}' "$OUT/$way.txt"
+done
+
+# The fade's blend alone, canvas-sized, per pixel: the rows a core without SSE2 runs
+# (the handheld's) and the rows this machine runs.
+for way in portable fast; do
+  fn=fast_alpha_blit
+  [ $way = portable ] && fn=fast_alpha_blit_portable
+  valgrind --tool=callgrind --callgrind-out-file="$OUT/blend-$way.out" \
+    --toggle-collect="$fn(*" "$B/vorlix_fade_blend_bench" $way 4 >/dev/null 2>&1
+  grep -m1 '^summary:' "$OUT/blend-$way.out" | cut -d' ' -f2 |
+    awk -v w=$way '{printf "blend     %-8s 4 canvas-sized steps: %d instructions, %.1f a pixel\n", w, $1, $1/(4*640*520)}'
 done
 
 # The start-up probe's whole run (SDL's start, loader, both fades), both ways.
