@@ -133,19 +133,26 @@ bool read_asset_file(const char* path, std::vector<unsigned char>* bytes) {
     if (path == nullptr) return false;
     std::FILE* f = std::fopen(path, "rb");
     if (f == nullptr) return false;
-    // Read one byte past the bound, so that a larger file shows itself without reading it
-    // whole and without trusting its size from a seek (a pipe or device has none).
-    bytes->resize(max_asset_file_bytes + 1);
-    const std::size_t got = std::fread(bytes->data(), 1, bytes->size(), f);
-    const bool failed = std::ferror(f) != 0;
+    // Read in pieces until the end or one byte past the bound, so that a larger file shows
+    // itself without reading it whole and without trusting its size from a seek (a pipe or
+    // device has none). Growing by what was read, not by the bound, keeps a small file cheap.
+    unsigned char piece[16 * 1024];
+    bool failed = false;
+    for (;;) {
+        const std::size_t room = max_asset_file_bytes + 1 - bytes->size();
+        const std::size_t got = std::fread(piece, 1, room < sizeof piece ? room : sizeof piece, f);
+        bytes->insert(bytes->end(), piece, piece + got);
+        if (got == 0 || bytes->size() > max_asset_file_bytes) {
+            failed = std::ferror(f) != 0;
+            break;
+        }
+    }
     std::fclose(f);
-    if (failed || got == 0 || got > max_asset_file_bytes) {
+    if (failed || bytes->empty() || bytes->size() > max_asset_file_bytes) {
         bytes->clear();
         bytes->shrink_to_fit();
         return false;
     }
-    bytes->resize(got);
-    bytes->shrink_to_fit();
     return true;
 }
 
