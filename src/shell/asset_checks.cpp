@@ -189,7 +189,8 @@ bool bmp_is_safe(const unsigned char* data, std::size_t size) {
         return false;
     if (!file.has(bmp_file_header, info)) return false;
 
-    long width = 0, height = 0;
+    // 64 bits: a height of -2^31 (top-down rows) is negated below, and long is 32 bits on ARM.
+    std::int64_t width = 0, height = 0;
     if (info == os2_info_header) {
         file.u16(18, &raw_width);
         file.u16(20, &raw_height);
@@ -253,8 +254,8 @@ bool clip_buffer_fits(std::uint32_t sample_bytes, int length_multiplier) {
 bool glyph_fits_point_size(int point_size, int min_x, int max_x, int min_y, int max_y,
                            int advance) {
     if (point_size < 1) return false;
-    const long most = static_cast<long>(max_glyph_scale) * point_size;
-    auto within = [most](long v) { return v >= -most && v <= most; };
+    const std::int64_t most = static_cast<std::int64_t>(max_glyph_scale) * point_size;
+    auto within = [most](std::int64_t v) { return v >= -most && v <= most; };
     return within(min_x) && within(max_x) && within(min_y) && within(max_y) &&
            within(advance) && max_x >= min_x && max_y >= min_y;
 }
