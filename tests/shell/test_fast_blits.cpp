@@ -51,6 +51,16 @@ std::string first_difference(SDL_Surface* a, SDL_Surface* b) {
     return "";
 }
 
+// Both canvases get the same random pixels, and the same clip rectangle or none.
+void same_random_canvases(SDL_Surface* ours, SDL_Surface* sdls, std::mt19937& random,
+                          bool clipped) {
+    fill_random(ours, random);
+    std::memcpy(sdls->pixels, ours->pixels, size_t(ours->pitch) * ours->h);
+    const SDL_Rect clip = {90, 80, 300, 200};
+    SDL_SetClipRect(ours, clipped ? &clip : nullptr);
+    SDL_SetClipRect(sdls, clipped ? &clip : nullptr);
+}
+
 // A part of a picture (or all of it) blitted at a place, onto a canvas clipped or not.
 struct Place {
     int sx, sy, sw, sh, x, y;
@@ -66,11 +76,7 @@ void blit_at_places_like_sdl(bool (*blit)(SDL_Surface*, const SDL_Rect*, SDL_Sur
         SCOPED_TRACE(testing::Message() << c.sx << "," << c.sy << " " << c.sw << "x" << c.sh
                                         << " at " << c.x << "," << c.y);
         fill_random(picture, random);
-        fill_random(ours, random);
-        std::memcpy(sdls->pixels, ours->pixels, size_t(ours->pitch) * ours->h);
-        SDL_Rect clip = {90, 80, 300, 200};
-        SDL_SetClipRect(ours, c.clipped ? &clip : nullptr);
-        SDL_SetClipRect(sdls, c.clipped ? &clip : nullptr);
+        same_random_canvases(ours, sdls, random, c.clipped);
         SDL_Rect part = {Sint16(c.sx), Sint16(c.sy), Uint16(c.sw), Uint16(c.sh)};
         ASSERT_TRUE(blit(picture, c.whole ? nullptr : &part, ours, Sint16(c.x), Sint16(c.y)));
         SDL_Rect at = {Sint16(c.x), Sint16(c.y), 0, 0};
@@ -164,11 +170,7 @@ TEST(FadeBlend, RandomPicturesOfAnySizeAnywhereOnTheCanvasAsSdl) {
             SCOPED_TRACE(testing::Message() << c.w << "x" << c.h << " at " << c.x << "," << c.y);
             SDL_Surface* picture = surface_24(c.w, c.h, c.masks);
             fill_random(picture, random);
-            fill_random(ours, random);
-            std::memcpy(sdls->pixels, ours->pixels, size_t(ours->pitch) * ours->h);
-            SDL_Rect clip = {90, 80, 300, 200};
-            SDL_SetClipRect(ours, c.clipped ? &clip : nullptr);
-            SDL_SetClipRect(sdls, c.clipped ? &clip : nullptr);
+            same_random_canvases(ours, sdls, random, c.clipped);
             for (int alpha = 4; alpha <= 148; alpha += 36) {
                 SDL_SetAlpha(picture, SDL_SRCALPHA | SDL_RLEACCEL, Uint8(alpha));
                 ASSERT_TRUE(blend.blit(picture, ours, Sint16(c.x), Sint16(c.y)));
