@@ -28,6 +28,7 @@ Drop_Animation::Drop_Animation(int column, int to_row, int from_row)
       bottom_y(cell_top(to_row)),
       target_y(),
       current_y(),
+      landed(0),
       finished(0) {
     for (int r = 0; r <= to_row; r++) target_y[r] = cell_top(r);
     current_y[to_row] = from_row < 0 ? board_top - (std::rand() % 50) : cell_top(from_row);
@@ -40,6 +41,7 @@ Drop_Animation::Drop_Animation(int column, int to_row, int from_row)
             current_y[r] = current_y[r + 1] - 48 - (std::rand() % 200);
         }
     }
+    landed.store(current_y[0] >= target_y[0] ? 1 : 0);
 }
 
 void Drop_Animation::display_next_image() {
@@ -55,13 +57,16 @@ void Drop_Animation::display_next_image() {
             main_game->draw_noflip(column_x, current_y[r], game_face[kind], 0, 0, 0, 0);
         }
     }
+    if (current_y[0] >= target_y[0]) landed.store(1);
 }
 
 void draw_drop_cover() { main_game->draw_noflip(203, 0, dropcover, 0, 0, 0, 0); }
 
-// Row 0 always has the longest way, so the strip has landed when row 0 has.
+// Row 0 always has the longest way, so the strip has landed when row 0 has. The main
+// thread asks too (whether a new drop may replace this one), so the answer is kept in an
+// atomic rather than read from current_y, which the animator is writing.
 int Drop_Animation::EOL() {
-    if (current_y[0] >= target_y[0]) return 1;
+    if (landed.load()) return 1;
     return finished.load();
 }
 

@@ -20,7 +20,8 @@ public:
     int column_x;
     int bottom_y;
     int target_y[board_size];
-    int current_y[board_size];
+    int current_y[board_size];  // the animator thread's own once stepping has begun
+    std::atomic<int> landed;    // what the main thread may read of current_y
     std::atomic<int> finished;
 };
 

@@ -172,6 +172,21 @@ TEST_F(Animator_Test, EngineRunsTheSlotsAndStopsOnRequest) {
     screen->pause_while_drop();  // no thread: returns at once
 }
 
+// A press that scores asks for a new drop while the thread steps the column's last one:
+// whether that one has landed is read across threads. TSan's part of the check.
+TEST_F(Animator_Test, MainThreadAsksWhetherAFallingDropLandedWhileTheThreadStepsIt) {
+    screen->start_animator_engine();
+    for (int round = 0; round < 3; round++) {
+        screen->start_drop_row_animation(4, 7, -1);  // faces from far above: many steps
+        for (int ask = 0; ask < 15; ask++) {
+            screen->start_drop_row_animation(4, 2, -1);  // refused until the long one lands
+            SDL_Delay(slot_poll_ms);
+        }
+    }
+    screen->pause_while_drop();
+    EXPECT_EQ(screen->drop_anims[4].load(), nullptr);
+}
+
 TEST_F(Animator_Test, AbandonedSelectorIsFreedWithoutDrawing) {
     const int frame_x = cell_left(3) - 5, frame_y = cell_top(3) - 5;
     screen->selector_anim.store(new Selector_Animation(cell_index(3, 3)));
