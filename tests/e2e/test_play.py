@@ -161,11 +161,20 @@ def case_gameover(run_dir):
         if took < 3:
             raise Failure("the energy ran out after only %.1f s" % took)
 
-        # The final score, 0, is drawn centred on (305, 305): one small figure.
+        # The final score, 0, is drawn centred on (305, 305): one small figure. The
+        # background and the score reach the display in two flips, and a shot can fall
+        # between them on a slow (sanitizer) build: the score gets its own wait.
         expected = shrink(assets.screen("gameover"))
-        box = S.drawn_box(shot, expected, S.pixels_of(S.final_score_box()))
+        score_pixels = S.pixels_of(S.final_score_box())
+
+        def score_drawn():
+            return S.drawn_box(game.capture(), expected, score_pixels)
+        box = S.drawn_box(shot, expected, score_pixels)
         if box is None:
-            raise Failure("no final score is drawn")
+            try:
+                box = game.wait_until("the final score", score_drawn, 5)
+            except Failure:
+                raise Failure("no final score is drawn")
         x0, y0, x1, y1 = box
         cx, cy = display_point(*S.FINAL_SCORE_CENTRE)
         mid_x, mid_y = (x0 + x1) / 2, (y0 + y1) / 2
