@@ -6,7 +6,8 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "frontend/globals.h"
+#include "assets/pictures.h"
+#include "assets/places.h"
 #include "game/globals.h"
 #include "shell/globals.h"
 #include "shell/swap_game.h"
@@ -45,14 +46,12 @@ Drop_Animation::Drop_Animation(int column, int to_row, int from_row)
 }
 
 void Drop_Animation::display_next_image() {
-    Screen_Layout* game = main_game->get_screen(screen_game);
-    SDL_Surface* backround = game != nullptr ? game->get_backround() : nullptr;
     // Only the strip above the column's bottom falling row: the cells below keep theirs.
-    main_game->draw_noflip(column_x, 0, backround, column_x, 0, face_size, bottom_y + face_size);
+    main_game->draw_noflip(column_x, 0, game_backround, column_x, 0, face_size, bottom_y + face_size);
     for (int r = 0; r <= to_row; r++) {
         if (current_y[r] > target_y[r]) continue;
         current_y[r] = std::min(current_y[r] + fall_per_step, target_y[r]);
-        const int kind = board[column * board_size + r].load();
+        const int kind = board[cell_index(column, r)].load();
         if (kind >= 0 && kind < max_face_kinds) {
             main_game->draw_noflip(column_x, current_y[r], game_face[kind], 0, 0, 0, 0);
         }
@@ -60,7 +59,7 @@ void Drop_Animation::display_next_image() {
     if (current_y[0] >= target_y[0]) landed.store(1);
 }
 
-void draw_drop_cover() { main_game->draw_noflip(203, 0, dropcover, 0, 0, 0, 0); }
+void draw_drop_cover() { main_game->draw_noflip(drop_cover_x, 0, dropcover, 0, 0, 0, 0); }
 
 // Row 0 always has the longest way, so the strip has landed when row 0 has. The main
 // thread asks too (whether a new drop may replace this one), so the answer is kept in an

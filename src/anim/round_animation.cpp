@@ -6,25 +6,25 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "frontend/globals.h"
+#include "assets/pictures.h"
+#include "assets/places.h"
 #include "shell/globals.h"
 #include "shell/swap_game.h"
 
 namespace {
 
-constexpr int banner_x = 398, banner_y = 242;
 constexpr int hold_steps = 10;
 
 void draw_centred(SDL_Surface* picture) {
     if (picture == nullptr) return;
-    main_game->draw_noflip(banner_x - picture->w / 2, banner_y - picture->h / 2, picture, 0, 0,
+    main_game->draw_noflip(round_banner_centre_x - picture->w / 2, round_banner_centre_y - picture->h / 2, picture, 0, 0,
                            0, 0);
 }
 
 SDL_Rect centred_area(SDL_Surface* picture) {
     if (picture == nullptr) return SDL_Rect{0, 0, 0, 0};
-    return SDL_Rect{static_cast<Sint16>(banner_x - picture->w / 2),
-                    static_cast<Sint16>(banner_y - picture->h / 2),
+    return SDL_Rect{static_cast<Sint16>(round_banner_centre_x - picture->w / 2),
+                    static_cast<Sint16>(round_banner_centre_y - picture->h / 2),
                     static_cast<Uint16>(picture->w), static_cast<Uint16>(picture->h)};
 }
 

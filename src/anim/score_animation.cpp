@@ -5,7 +5,8 @@
 
 #include <cstdio>
 
-#include "frontend/globals.h"
+#include "assets/pictures.h"
+#include "assets/places.h"
 #include "game/globals.h"
 #include "game/score.h"
 #include "shell/globals.h"
@@ -13,7 +14,8 @@
 
 namespace {
 
-constexpr int bar_x = 192, bar_y = 453;
+// The counter's digits, drawn over the box's own colour.
+constexpr int score_text_size = 16;
 
 // Lowers timer_old_points to timer_points if it lies above, without undoing a store made
 // by the other thread meanwhile.
@@ -37,7 +39,7 @@ void draw_bar(int width) {
     if (game_progress_bar == nullptr) return;
     // A width of 0 draws nothing of the full bar (the rectangle keeps its height).
     if (width < 0) width = 0;
-    main_game->draw_noflip(bar_x, bar_y, game_progress_bar, 0, 0, width, game_progress_bar->h);
+    main_game->draw_noflip(progress_bar.x, progress_bar.y, game_progress_bar, 0, 0, width, game_progress_bar->h);
 }
 
 }  // namespace
@@ -61,7 +63,9 @@ void Score_Animation::display_next_image() {
 
     char words[16];
     std::snprintf(words, sizeof words, "%d", now);
-    main_game->draw_text_noflip(85, 233, words, 16, true, true, 255, 255, 203);
+    main_game->draw_text_noflip(score_box_centre_x, score_box_centre_y, words, score_text_size,
+                                true, true, score_box_colour.r, score_box_colour.g,
+                                score_box_colour.b);
 
     const int bar_w = game_progress_bar != nullptr ? game_progress_bar->w : 0;
     if (playchoice_option.load() != 0) {
@@ -70,7 +74,7 @@ void Score_Animation::display_next_image() {
         if (now > round_start && round_span > 0) {
             draw_bar(((now - round_start) * bar_w) / round_span);
         } else {
-            main_game->draw_noflip(bar_x, bar_y, game_progress_bar_empty, 0, 0, 0, 0);
+            main_game->draw_noflip(progress_bar.x, progress_bar.y, game_progress_bar_empty, 0, 0, 0, 0);
         }
         if (now == goal) {
             finished.store(1);
@@ -92,7 +96,7 @@ void Score_Animation::display_next_image() {
         set_old_points(goal);
     }
     if (energy >= energy_target) {
-        main_game->draw_noflip(bar_x, bar_y, game_progress_bar_empty, 0, 0, 0, 0);
+        main_game->draw_noflip(progress_bar.x, progress_bar.y, game_progress_bar_empty, 0, 0, 0, 0);
     }
 }
 

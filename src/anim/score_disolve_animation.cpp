@@ -3,14 +3,13 @@
 // which lowers timer_points while the main thread may raise it.
 #include "anim/score_disolve_animation.h"
 
-#include "frontend/globals.h"
+#include "assets/pictures.h"
+#include "assets/places.h"
 #include "game/globals.h"
 #include "shell/globals.h"
 #include "shell/swap_game.h"
 
 namespace {
-
-constexpr int bar_x = 192, bar_y = 453;
 
 }  // namespace
 
@@ -24,11 +23,11 @@ void Score_Disolve_Animation::display_next_image() {
         finished.store(1);
         return;
     }
-    main_game->draw_noflip(bar_x, bar_y, game_progress_bar_empty, 0, 0, 0, 0);
+    main_game->draw_noflip(progress_bar.x, progress_bar.y, game_progress_bar_empty, 0, 0, 0, 0);
     if (game_progress_bar == nullptr) return;
     const int energy_target = timer_win_points.load();
     const double part = energy_target != 0 ? energy / static_cast<double>(energy_target) : 1.0;
-    main_game->draw_noflip(bar_x, bar_y, game_progress_bar, 0, 0,
+    main_game->draw_noflip(progress_bar.x, progress_bar.y, game_progress_bar, 0, 0,
                            static_cast<int>(game_progress_bar->w * part), game_progress_bar->h);
 }
 

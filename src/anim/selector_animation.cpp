@@ -5,7 +5,8 @@
 
 #include <cmath>
 
-#include "frontend/globals.h"
+#include "assets/pictures.h"
+#include "assets/places.h"
 #include "game/board_size.h"
 #include "shell/globals.h"
 #include "shell/swap_game.h"
@@ -14,7 +15,7 @@
 namespace {
 
 // The hole over the face: the face itself, 4 px to its right and 2 px below.
-constexpr int hole_x = 5, hole_y = 5, hole_w = 39, hole_h = 37;
+constexpr int hole_x = selector_inset, hole_y = selector_inset, hole_w = 39, hole_h = 37;
 
 SDL_Surface* make_backdrop(int left, int top) {
     SDL_Surface* video = SDL_GetVideoSurface();
@@ -25,16 +26,14 @@ SDL_Surface* make_backdrop(int left, int top) {
                              f->BitsPerPixel, f->Rmask, f->Gmask, f->Bmask, f->Amask);
     if (backdrop == nullptr) return nullptr;
 
-    Screen_Layout* game = main_game->get_screen(screen_game);
-    SDL_Surface* backround = game != nullptr ? game->get_backround() : nullptr;
-    if (backround != nullptr) {
+    if (game_backround != nullptr) {
         SDL_Rect from = {static_cast<Sint16>(left), static_cast<Sint16>(top), selector_width,
                          selector_height};
         SDL_Rect to = {0, 0, 0, 0};
         // The animator may be blitting the same background onto the canvas, and a blit
         // rewrites the source's blit map: keep the canvas held for this one copy.
         main_game->hold_canvas();
-        SDL_BlitSurface(backround, &from, backdrop, &to);
+        SDL_BlitSurface(game_backround, &from, backdrop, &to);
         main_game->release_canvas();
     }
     SDL_Rect hole = {hole_x, hole_y, hole_w, hole_h};
@@ -49,8 +48,8 @@ SDL_Surface* make_backdrop(int left, int top) {
 Selector_Animation::Selector_Animation(int index)
     : column(cell_col(index)),
       row(cell_row(index)),
-      left(cell_left(column) - 5),
-      top(cell_top(row) - 5),
+      left(cell_left(column) - selector_inset),
+      top(cell_top(row) - selector_inset),
       backdrop(nullptr),
       angle(0.0),
       finished(0) {

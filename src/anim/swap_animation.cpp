@@ -5,7 +5,7 @@
 
 #include <algorithm>
 
-#include "frontend/globals.h"
+#include "assets/pictures.h"
 #include "game/globals.h"
 #include "shell/globals.h"
 #include "shell/swap_game.h"
@@ -71,9 +71,7 @@ Swap_Animation::Swap_Animation(int col_a, int row_a, int col_b, int row_b, bool 
 }
 
 void Swap_Animation::display_next_image() {
-    Screen_Layout* game = main_game->get_screen(screen_game);
-    SDL_Surface* backround = game != nullptr ? game->get_backround() : nullptr;
-    main_game->draw_noflip(dirty_rect.x, dirty_rect.y, backround, dirty_rect.x, dirty_rect.y,
+    main_game->draw_noflip(dirty_rect.x, dirty_rect.y, game_backround, dirty_rect.x, dirty_rect.y,
                            dirty_rect.w, dirty_rect.h);
 
     const bool arrived = pos_a.x == target_a.x && pos_a.y == target_a.y;

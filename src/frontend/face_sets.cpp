@@ -4,9 +4,11 @@
 
 #include <cstdio>
 
+#include "assets/loading.h"
+#include "assets/pictures.h"
 #include "frontend/globals.h"
 #include "game/board_size.h"
-#include "ui/screen_button.h"
+#include "game/globals.h"
 
 namespace {
 

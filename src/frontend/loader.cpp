@@ -4,13 +4,16 @@
 
 #include <cstdio>
 
+#include "assets/loading.h"
+#include "assets/pictures.h"
+#include "assets/places.h"
 #include "frontend/face_sets.h"
 #include "frontend/globals.h"
 #include "frontend/menus.h"
 #include "game/board.h"
 #include "game/board_size.h"
 #include "game/game_flow.h"
-#include "shell/checked_loading.h"
+#include "game/globals.h"
 #include "shell/globals.h"
 #include "shell/swap_game.h"
 #include "ui/screen_button.h"
@@ -18,15 +21,13 @@
 
 namespace {
 
-constexpr int bar_centre_x = 260;
-constexpr int bar_centre_y = 380;
 constexpr int progress_text_size = 16;
 constexpr Uint32 opening_frame_ms = 20;
 constexpr Uint32 before_title_ms = 2000;
 
 void draw_centred(SDL_Surface* picture, bool flip) {
-    const int x = picture != nullptr ? bar_centre_x - picture->w / 2 : 0;
-    const int y = picture != nullptr ? bar_centre_y - picture->h / 2 : 0;
+    const int x = picture != nullptr ? load_bar_centre_x - picture->w / 2 : 0;
+    const int y = picture != nullptr ? load_bar_centre_y - picture->h / 2 : 0;
     if (flip)
         main_game->draw(x, y, picture, 0, 0, 0, 0);
     else
@@ -34,8 +35,8 @@ void draw_centred(SDL_Surface* picture, bool flip) {
 }
 
 // Named buttons take their size from their off picture.
-int make_named_button(int screen, int x, int y, const char* off_path) {
-    return main_game->get_screen(screen)->make_button(x, y, off_path, 0, 0);
+int make_named_button(int screen, const Canvas_Box& place, const char* off_path) {
+    return main_game->get_screen(screen)->make_button(place.x, place.y, off_path, 0, 0);
 }
 
 void load_over_picture(int screen, int button, const char* over_path) {
@@ -56,13 +57,16 @@ void load_faces_and_check() {
 using Load_Step = void (*)();
 const Load_Step load_steps[load_items] = {
     [] { screen_intro2 = main_game->make_screen("graphics/backround_intro2.bmp"); },
-    [] { screen_game = main_game->make_screen("graphics/backround_game.bmp"); },
+    [] {
+        screen_game = main_game->make_screen("graphics/backround_game.bmp");
+        game_backround = main_game->get_screen(screen_game)->get_backround();
+    },
     [] { screen_gameover = main_game->make_screen("graphics/backround_gameover.bmp"); },
     [] { screen_instructions = main_game->make_screen("graphics/backround_instructions.bmp"); },
     [] { screen_playchoice = main_game->make_screen("graphics/backround_playchoice.bmp"); },
     [] {
         screen_instructions_button_play = make_named_button(
-            screen_instructions, 384, 368, "graphics/buttons/instructions_play_off.bmp");
+            screen_instructions, instructions_play_button, "graphics/buttons/instructions_play_off.bmp");
     },
     [] {
         load_over_picture(screen_instructions, screen_instructions_button_play,
@@ -70,7 +74,7 @@ const Load_Step load_steps[load_items] = {
     },
     [] {
         screen_playchoice_button_play = make_named_button(
-            screen_playchoice, 223, 414, "graphics/buttons/playchoice_play_off.bmp");
+            screen_playchoice, playchoice_play_button, "graphics/buttons/playchoice_play_off.bmp");
     },
     [] {
         load_over_picture(screen_playchoice, screen_playchoice_button_play,
@@ -78,7 +82,7 @@ const Load_Step load_steps[load_items] = {
     },
     [] {
         screen_playchoice_button_moves = make_named_button(
-            screen_playchoice, 74, 275, "graphics/buttons/playchoice_moves_off.bmp");
+            screen_playchoice, playchoice_moves_button, "graphics/buttons/playchoice_moves_off.bmp");
     },
     [] {
         load_over_picture(screen_playchoice, screen_playchoice_button_moves,
@@ -86,7 +90,7 @@ const Load_Step load_steps[load_items] = {
     },
     [] {
         screen_playchoice_button_time = make_named_button(
-            screen_playchoice, 335, 275, "graphics/buttons/playchoice_time_off.bmp");
+            screen_playchoice, playchoice_time_button, "graphics/buttons/playchoice_time_off.bmp");
     },
     [] {
         load_over_picture(screen_playchoice, screen_playchoice_button_time,
@@ -94,7 +98,7 @@ const Load_Step load_steps[load_items] = {
     },
     [] {
         screen_game_button_pause =
-            make_named_button(screen_game, 22, 263, "graphics/buttons/game_pause_off.bmp");
+            make_named_button(screen_game, pause_button, "graphics/buttons/game_pause_off.bmp");
     },
     [] {
         load_over_picture(screen_game, screen_game_button_pause,
@@ -102,7 +106,7 @@ const Load_Step load_steps[load_items] = {
     },
     [] {
         screen_game_button_resume =
-            make_named_button(screen_game, 22, 263, "graphics/buttons/game_resume_off.bmp");
+            make_named_button(screen_game, pause_button, "graphics/buttons/game_resume_off.bmp");
     },
     [] {
         load_over_picture(screen_game, screen_game_button_resume,
@@ -110,7 +114,7 @@ const Load_Step load_steps[load_items] = {
     },
     [] {
         screen_game_button_sound_off =
-            make_named_button(screen_game, 22, 325, "graphics/buttons/game_sounds_off_off.bmp");
+            make_named_button(screen_game, sound_button, "graphics/buttons/game_sounds_off_off.bmp");
     },
     [] {
         load_over_picture(screen_game, screen_game_button_sound_off,
@@ -118,7 +122,7 @@ const Load_Step load_steps[load_items] = {
     },
     [] {
         screen_game_button_sound_on =
-            make_named_button(screen_game, 22, 325, "graphics/buttons/game_sounds_on_off.bmp");
+            make_named_button(screen_game, sound_button, "graphics/buttons/game_sounds_on_off.bmp");
     },
     [] {
         load_over_picture(screen_game, screen_game_button_sound_on,
@@ -126,7 +130,7 @@ const Load_Step load_steps[load_items] = {
     },
     [] {
         screen_game_button_new_game =
-            make_named_button(screen_game, 22, 387, "graphics/buttons/game_newgame_off.bmp");
+            make_named_button(screen_game, new_game_button, "graphics/buttons/game_newgame_off.bmp");
     },
     [] {
         load_over_picture(screen_game, screen_game_button_new_game,
@@ -134,7 +138,7 @@ const Load_Step load_steps[load_items] = {
     },
     [] {
         screen_game_button_hint =
-            make_named_button(screen_game, 22, 450, "graphics/buttons/game_hint_off.bmp");
+            make_named_button(screen_game, hint_button, "graphics/buttons/game_hint_off.bmp");
     },
     [] {
         load_over_picture(screen_game, screen_game_button_hint,
@@ -142,7 +146,7 @@ const Load_Step load_steps[load_items] = {
     },
     [] {
         screen_gameover_button_playagain = make_named_button(
-            screen_gameover, 220, 369, "graphics/buttons/gameover_playagain_off.bmp");
+            screen_gameover, gameover_playagain_button, "graphics/buttons/gameover_playagain_off.bmp");
     },
     [] {
         load_over_picture(screen_gameover, screen_gameover_button_playagain,
@@ -231,7 +235,10 @@ SDL_Surface* in_runs(SDL_Surface* picture) {
 // After the frame sets and the template, which are composed from the originals.
 void fit_play_pictures_to_display() {
     Screen_Layout* game = main_game->get_screen(screen_game);
-    if (game != nullptr) game->backround = in_display_format(game->backround);
+    if (game != nullptr) {
+        game->backround = in_display_format(game->backround);
+        game_backround = game->backround;
+    }
     for (int kind = 0; kind < face_max; kind++)
         game_face[kind] = in_runs(in_display_format(game_face[kind]));
     dropcover = in_runs(in_display_format(dropcover));
@@ -292,13 +299,13 @@ void show_load_progress(int n) {
         const int h = loaded_bar_img->h;
         // In whole numbers: n / 40.0 * w lands a pixel short at some steps (0.575 * 200
         // gives 114.99...), and the bar would not match its percentage.
-        main_game->draw_noflip(bar_centre_x - w / 2, bar_centre_y - h / 2, loaded_bar_img, 0, 0,
+        main_game->draw_noflip(load_bar_centre_x - w / 2, load_bar_centre_y - h / 2, loaded_bar_img, 0, 0,
                                w * n / load_items, h);
     }
 
     char text[16];
     std::snprintf(text, sizeof text, "%d%c", n * 100 / load_items, '%');
-    main_game->draw_text(bar_centre_x, bar_centre_y, text, progress_text_size, true, true, -1, -1,
+    main_game->draw_text(load_bar_centre_x, load_bar_centre_y, text, progress_text_size, true, true, -1, -1,
                          -1);
 }
 

@@ -4,6 +4,9 @@
 
 #include <cstdio>
 
+#include "assets/loading.h"
+#include "assets/pictures.h"
+#include "assets/places.h"
 #include "frontend/globals.h"
 #include "game/board.h"
 #include "game/globals.h"
@@ -13,19 +16,9 @@
 namespace {
 
 constexpr Uint32 title_ms = 3000;
-constexpr int moves_marker_x = 69;
-constexpr int time_marker_x = 330;
-constexpr int marker_y = 271;
-constexpr int score_x = 305;
-constexpr int score_y = 305;
 constexpr int score_text_size = 30;
 
-void set_white_key(SDL_Surface* picture) {
-    if (picture != nullptr)
-        SDL_SetColorKey(picture, SDL_SRCCOLORKEY, SDL_MapRGB(picture->format, 255, 255, 255));
-}
-
-void draw_marker(int x, SDL_Surface* picture) { main_game->draw(x, marker_y, picture, 0, 0, 0, 0); }
+void draw_marker(int x, SDL_Surface* picture) { main_game->draw(x, mode_marker_y, picture, 0, 0, 0, 0); }
 
 }  // namespace
 
@@ -80,7 +73,7 @@ void select_play_mode(int id) {
 void load_screen_gameover() {
     char text[16];
     std::snprintf(text, sizeof text, "%d", points.load());
-    main_game->draw_text(score_x, score_y, text, score_text_size, true, true, -1, -1, -1);
+    main_game->draw_text(final_score_centre_x, final_score_centre_y, text, score_text_size, true, true, -1, -1, -1);
 }
 
 void button_screen_gameover(int id) {

@@ -5,7 +5,7 @@
 
 #include <algorithm>
 
-#include "frontend/globals.h"
+#include "assets/pictures.h"
 #include "game/board.h"
 #include "game/globals.h"
 #include "game/hint.h"
@@ -47,6 +47,13 @@ bool round_won()
     return timer_points.load() >= timer_win_points.load();
 }
 
+// Round 1 asks 240 points (or energy), and each round 120 more than the last.
+constexpr int round_target_step = 120;
+int round_target(int round) { return round_target_step * (round + 1); }
+
+// Round 1 deals five kinds of face, and each round one kind more.
+int kinds_in_round(int round) { return round + 4; }
+
 // A dealt board without any move is dealt again: otherwise the player is stuck from the
 // start and can only wait for the clock or give up. Dealing uses at least three kinds, and
 // with three or more some deal always has a move, so this ends.
@@ -80,15 +87,15 @@ void load_screen_game()
 void start_round()
 {
     main_game->play_sound(sound_roundstart);
-    const int target = 120 * (game_round + 2);
     ++game_round;
+    const int target = round_target(game_round);
     clear_selection();
     old_win_points.store(points.load());
     win_points.store(points.load() + target);
     timer_win_points.store(target);
     timer_points.store(target / 2);
     timer_old_points.store(0);
-    faces_in_play = std::min(game_round + 4, face_max);
+    faces_in_play = std::min(kinds_in_round(game_round), face_max);
     deal_board();
     drop_all_columns();
     update_score_display();

@@ -22,3 +22,17 @@ int selected_row = -1;
 int game_round = 0;
 
 std::atomic<int> game_paused{0};
+
+int screen_game = -1;
+int screen_gameover = -1;
+int screen_playchoice = -1;
+int screen_game_button_pause = -1;
+int screen_game_button_resume = -1;
+int screen_game_button_sound_off = -1;
+int screen_game_button_sound_on = -1;
+int screen_game_button_new_game = -1;
+int screen_game_button_hint = -1;
+int screen_game_button_boardstart = -1;
+int sound_roundstart = -1;
+int sound_badchoice = -1;
+int sound_goodchoice = -1;

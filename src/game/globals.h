@@ -46,3 +46,19 @@ extern int game_round;
 // thread (pause, resume, a new game); read by the game flow, which then holds the board and
 // the hint, and by the animator, which then holds the energy bar.
 extern std::atomic<int> game_paused;
+
+// The game screen, the screens its flow goes to, its buttons and its clips: made by the
+// loader during start-up, -1 until then; read-only afterwards by both threads.
+extern int screen_game;
+extern int screen_gameover;
+extern int screen_playchoice;
+extern int screen_game_button_pause;
+extern int screen_game_button_resume;
+extern int screen_game_button_sound_off;
+extern int screen_game_button_sound_on;
+extern int screen_game_button_new_game;
+extern int screen_game_button_hint;
+extern int screen_game_button_boardstart;   // cell (col, row) is this + cell_index(col, row)
+extern int sound_roundstart;
+extern int sound_badchoice;
+extern int sound_goodchoice;

@@ -2,7 +2,7 @@
 // Threads: main thread only. No SDL here.
 #include "game/hint.h"
 
-#include "frontend/globals.h"
+#include "assets/pictures.h"
 #include "game/globals.h"
 #include "game/move_finder.h"
 #include "shell/globals.h"

@@ -3,7 +3,7 @@
 // No SDL here.
 #include "game/score.h"
 
-#include "frontend/globals.h"
+#include "assets/pictures.h"
 #include "game/board.h"
 #include "game/globals.h"
 #include "shell/globals.h"

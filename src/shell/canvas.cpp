@@ -5,7 +5,7 @@
 #include <mutex>
 #include <vector>
 
-#include "shell/asset_checks.h"
+#include "assets/checks.h"
 #include "shell/display.h"
 #include "shell/fast_blits.h"
 #include "shell/globals.h"

@@ -7,8 +7,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "shell/asset_checks.h"
-#include "shell/checked_loading.h"
+#include "assets/checks.h"
+#include "assets/loading.h"
 #include "shell/globals.h"
 
 namespace {

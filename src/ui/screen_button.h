@@ -25,12 +25,3 @@ public:
     int x, y;
     int w, h;
 };
-
-// Loads a BMP with pure white as its transparent colour; null when it does not load.
-SDL_Surface* load_keyed_bmp(const char* path);
-
-// The picture in the display's format, so that drawing it copies pixels instead of
-// converting each one; the original is freed. Only when the copy draws exactly as the
-// original does: otherwise (a colour that 16 bits would round onto the transparent white)
-// the original is returned unchanged. Needs the video mode set; main thread.
-SDL_Surface* in_display_format(SDL_Surface* picture);

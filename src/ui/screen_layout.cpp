@@ -2,7 +2,7 @@
 // Threads: main thread only (the animator operations live in anim/animator.cpp).
 #include "ui/screen_layout.h"
 
-#include "shell/checked_loading.h"
+#include "assets/loading.h"
 #include "shell/display.h"
 #include "shell/globals.h"
 #include "shell/swap_game.h"

@@ -19,6 +19,7 @@
 #include "anim/score_disolve_animation.h"
 #include "anim/selector_animation.h"
 #include "anim/swap_animation.h"
+#include "assets/pictures.h"
 #include "frontend/globals.h"
 #include "game/board_size.h"
 #include "game/globals.h"
@@ -48,6 +49,7 @@ protected:
         canvas = game->canvas;
 
         screen->backround = picture(640, 520, backround_colour);
+        game_backround = screen->backround;
         fill_surface(canvas, stale_colour);
         for (int k = 0; k < max_face_kinds; k++) {
             game_face[k] = k < face_kinds_used ? picture(35, 35, face_colours[k]) : nullptr;
@@ -73,6 +75,7 @@ protected:
         screen->stop_animator_engine();
         empty_slots();
         screen->backround = nullptr;
+        game_backround = nullptr;
         for (auto& p : game_face) p = nullptr;
         for (auto& p : game_face_sad) p = nullptr;
         for (auto& p : game_round_img) p = nullptr;

@@ -65,6 +65,7 @@ protected:
     void SetUp() override {
         Anim_Test::SetUp();
         screen->backround = noisy_picture(640, 520, 1);
+        game_backround = screen->backround;
         // Faces and cover keyed, with transparent parts; stored as runs like the game's.
         const Rgb key{255, 255, 255};
         for (int k = 0; k < face_kinds_used; k++) {

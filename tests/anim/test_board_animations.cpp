@@ -94,7 +94,7 @@ TEST_F(Anim_Test, WholeNewColumnStartsAboveTheBoardInRandOrderAndLandsRowZeroLas
     ASSERT_EQ(screen->drop_anims[col].load(), nullptr);
     for (int r = 1; r < board_size; r++) EXPECT_LE(landed_on[r], landed_on[0]) << r;
     for (int r = 0; r < board_size; r++) {
-        EXPECT_EQ(at(cell_left(col) + 17, cell_top(r) + 17), to_565(face_colours[board[col * 8 + r]]))
+        EXPECT_EQ(at(cell_left(col) + 17, cell_top(r) + 17), to_565(face_colours[board[cell_index(col, r)]]))
             << r;
     }
     EXPECT_EQ(at(210, 5), to_565(Rgb{8, 8, 8}));  // the cover hides what is above the board
@@ -112,7 +112,7 @@ TEST_F(Anim_Test, DropOfThreeRowsLandsAfterFourStepsAndRedrawsOnlyItsStrip) {
     EXPECT_GE(drop->current_y[3] - drop->current_y[2], 48);
     EXPECT_LE(drop->current_y[3] - drop->current_y[2], 247);
 
-    const int kind5 = board[col * 8 + 5];
+    const int kind5 = board[cell_index(col, 5)];
     for (int step = 1; step <= 3; step++) {
         tick();
         EXPECT_EQ(drop->current_y[5], cell_top(2) + 40 * step);
@@ -120,7 +120,7 @@ TEST_F(Anim_Test, DropOfThreeRowsLandsAfterFourStepsAndRedrawsOnlyItsStrip) {
     EXPECT_EQ(at(cell_left(col) + 17, cell_top(5) + 34), to_565(backround_colour));
     // The faces are read from the board at every step: a cascade's change shows at once.
     ASSERT_NE(kind5, 7);
-    board[col * 8 + 5] = 7;
+    board[cell_index(col, 5)] = 7;
     tick();
     EXPECT_EQ(drop->current_y[5], cell_top(5));
     EXPECT_EQ(at(cell_left(col) + 17, cell_top(5) + 34), to_565(face_colours[7]));

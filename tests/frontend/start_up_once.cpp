@@ -3,8 +3,10 @@
 
 #include <unistd.h>
 
+#include "assets/pictures.h"
 #include "frontend/globals.h"
 #include "frontend/loader.h"
+#include "game/globals.h"
 #include "shell/globals.h"
 #include "shell/swap_game.h"
 #include "support/test_game.h"

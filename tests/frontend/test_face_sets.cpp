@@ -8,11 +8,13 @@
 #include <string>
 #include <vector>
 
+#include "assets/loading.h"
+#include "assets/pictures.h"
 #include "fixture_files.h"
 #include "frontend/face_sets.h"
 #include "frontend/globals.h"
+#include "game/globals.h"
 #include "support/test_game.h"
-#include "ui/screen_button.h"
 
 namespace {
 

@@ -7,10 +7,12 @@
 #include <string>
 #include <vector>
 
+#include "assets/pictures.h"
 #include "frontend/globals.h"
 #include "frontend/loader.h"
 #include "frontend/menus.h"
 #include "game/game_flow.h"
+#include "game/globals.h"
 #include "shell/globals.h"
 #include "shell/swap_game.h"
 #include "start_up_once.h"
@@ -188,7 +190,7 @@ TEST_F(Start_Up, ButtonsHaveTheirIndicesAndPlaces) {
         {screen_game, screen_game_button_new_game, 4, 22, 387},
         {screen_game, screen_game_button_hint, 5, 22, 450},
         {screen_game, screen_game_button_boardstart, 6, 205, 60},
-        {screen_game, screen_game_button_boardstart + 3 * 8 + 5, 35, 355, 295},
+        {screen_game, screen_game_button_boardstart + cell_index(3, 5), 35, 355, 295},
         {screen_game, screen_game_button_boardstart + 63, 69, 555, 389},
         {screen_gameover, screen_gameover_button_playagain, 0, 220, 369},
     };

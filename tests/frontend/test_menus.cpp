@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "assets/pictures.h"
 #include "frontend/globals.h"
 #include "frontend/menus.h"
 #include "game/board.h"

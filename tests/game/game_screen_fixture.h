@@ -16,6 +16,7 @@
 #include "anim/score_disolve_animation.h"
 #include "anim/selector_animation.h"
 #include "anim/swap_animation.h"
+#include "assets/pictures.h"
 #include "frontend/globals.h"
 #include "game/board_picture.h"
 #include "game/board_size.h"
@@ -48,6 +49,7 @@ protected:
         made = true;
         Swap_Game* game = test_game();
         screen_game = game->make_screen("graphics/backround_game.bmp");
+        game_backround = game->get_screen(screen_game)->get_backround();
         screen_gameover = game->make_screen("graphics/backround_gameover.bmp");
         screen_playchoice = game->make_screen("graphics/backround_playchoice.bmp");
         Screen_Layout* screen = game->get_screen(screen_game);

@@ -1,4 +1,4 @@
-// tests/shell/test_asset_checks.cpp: the clip and picture checks on crafted headers, and
+// tests/assets/test_checks.cpp: the clip and picture checks on crafted headers, and
 // what SDL makes of every file they let through.
 // Threads: the test's main thread.
 #include <gtest/gtest.h>
@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "shell/asset_checks.h"
-#include "shell/checked_loading.h"
+#include "assets/checks.h"
+#include "assets/loading.h"
 #include "shell/swap_game.h"
 #include "support/test_game.h"
 #include "ui/screen_button.h"

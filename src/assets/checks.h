@@ -1,4 +1,4 @@
-// shell/asset_checks.h: checks of clip and picture files before SDL reads them, and the
+// assets/checks.h: checks of clip and picture files before SDL reads them, and the
 // bounds on what one clip, picture or line of text may cost. SDL 1.2's WAV loader and
 // audio converter, and its BMP loader, trust their headers: a file that lies about its
 // rate, channels, block size, chunk lengths, size, depth or palette crashes them or makes

@@ -1,6 +1,6 @@
-// shell/asset_checks.cpp: the clip and picture file checks and the cost bounds.
+// assets/checks.cpp: the clip and picture file checks and the cost bounds.
 // Threads: any; no state. No SDL here: the checks read the files' own bytes.
-#include "shell/asset_checks.h"
+#include "assets/checks.h"
 
 #include <cstdio>
 #include <cstring>

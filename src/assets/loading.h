@@ -1,0 +1,26 @@
+// assets/loading.h: SDL's BMP and WAV loaders behind the asset checks (a file that fails
+// them is treated as a missing one), white as the transparent colour, and conversion to
+// the display's format. Threads: main thread (start-up loading).
+#pragma once
+
+#include <SDL.h>
+
+// The picture at path, or null when it is missing, unreadable or refused by bmp_is_safe.
+SDL_Surface* load_checked_bmp(const char* path);
+
+// SDL_LoadWAV on the file at path, or null when it is missing, unreadable or refused by
+// wav_is_safe. Release the samples with SDL_FreeWAV.
+SDL_AudioSpec* load_checked_wav(const char* path, SDL_AudioSpec* spec, Uint8** samples,
+                                Uint32* length);
+
+// Pure white becomes the picture's transparent colour; a null picture is left alone.
+void set_white_key(SDL_Surface* picture);
+
+// Loads a BMP with pure white as its transparent colour; null when it does not load.
+SDL_Surface* load_keyed_bmp(const char* path);
+
+// The picture in the display's format, so that drawing it copies pixels instead of
+// converting each one; the original is freed. Only when the copy draws exactly as the
+// original does: otherwise (a colour that 16 bits would round onto the transparent white)
+// the original is returned unchanged. Needs the video mode set; main thread.
+SDL_Surface* in_display_format(SDL_Surface* picture);
