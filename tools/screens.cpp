@@ -10,6 +10,7 @@
 // selector is shown around every cell, so it is drawn on the canvas with strokes thick
 // enough for any of the board's rows.
 #include "art.h"
+#include "assets/places.h"
 #include "makers.h"
 
 #include <array>
@@ -27,7 +28,7 @@ const Rgb sky_bottom = rgb(78, 36, 112);
 const Rgb gold = rgb(238, 184, 60);
 const Rgb gold_dark = rgb(110, 56, 10);
 const Rgb panel = rgb(20, 15, 44);
-const Rgb cream = rgb(255, 255, 203);  // the score counter's own box colour
+const Rgb cream = rgb(score_box_colour.r, score_box_colour.g, score_box_colour.b);
 const Rgb text_light = rgb(236, 228, 250);
 const Rgb shadow = rgb(16, 8, 32);
 // Between the tiles: light as well, since the rising points reach over the gaps.
@@ -43,30 +44,39 @@ struct Button_Spec {
     const char* sublabel;
 };
 
-const Button_Spec instructions_play = {"instructions_play", 384, 368, 200, 70, "PLAY", ""};
-const Button_Spec playchoice_play = {"playchoice_play", 223, 414, 194, 70, "PLAY", ""};
-const Button_Spec playchoice_moves = {"playchoice_moves", 74, 275, 230, 120, "MOVES",
-                                      "no clock"};
-const Button_Spec playchoice_time = {"playchoice_time", 335, 275, 230, 120, "TIME",
-                                     "race the bar"};
-const Button_Spec game_pause = {"game_pause", 22, 263, 166, 54, "PAUSE", ""};
-const Button_Spec game_resume = {"game_resume", 22, 263, 166, 54, "RESUME", ""};
-const Button_Spec game_sounds_off = {"game_sounds_off", 22, 325, 166, 54, "MUTE", ""};
-const Button_Spec game_sounds_on = {"game_sounds_on", 22, 325, 166, 54, "SOUND", ""};
-const Button_Spec game_newgame = {"game_newgame", 22, 387, 166, 54, "NEW GAME", ""};
-const Button_Spec game_hint = {"game_hint", 22, 450, 166, 54, "HINT", ""};
-const Button_Spec gameover_playagain = {"gameover_playagain", 220, 369, 220, 70, "PLAY AGAIN",
-                                        ""};
+constexpr Button_Spec button_at(const char* name, const Canvas_Box& box, const char* label,
+                                const char* sublabel = "") {
+    return Button_Spec{name, box.x, box.y, box.w, box.h, label, sublabel};
+}
 
-// The mode markers frame the mode buttons: 5 px to the left, 4 px above.
-const int select_x[2] = {69, 330}, select_y = 271, select_w = 240, select_h = 128;
+const Button_Spec instructions_play = button_at("instructions_play", instructions_play_button, "PLAY");
+const Button_Spec playchoice_play = button_at("playchoice_play", playchoice_play_button, "PLAY");
+const Button_Spec playchoice_moves =
+    button_at("playchoice_moves", playchoice_moves_button, "MOVES", "no clock");
+const Button_Spec playchoice_time =
+    button_at("playchoice_time", playchoice_time_button, "TIME", "race the bar");
+const Button_Spec game_pause = button_at("game_pause", pause_button, "PAUSE");
+const Button_Spec game_resume = button_at("game_resume", pause_button, "RESUME");
+const Button_Spec game_sounds_off = button_at("game_sounds_off", sound_button, "MUTE");
+const Button_Spec game_sounds_on = button_at("game_sounds_on", sound_button, "SOUND");
+const Button_Spec game_newgame = button_at("game_newgame", new_game_button, "NEW GAME");
+const Button_Spec game_hint = button_at("game_hint", hint_button, "HINT");
+const Button_Spec gameover_playagain =
+    button_at("gameover_playagain", gameover_playagain_button, "PLAY AGAIN");
+
+const int select_x[2] = {moves_marker_x, time_marker_x}, select_y = mode_marker_y,
+          select_w = mode_marker_width, select_h = mode_marker_height;
 const int button_radius = 14;
 
-const int bar_x = 192, bar_y = 453, bar_w = 398, bar_h = 26;
-const int load_bar_cx = 260, load_bar_cy = 380, load_bar_w = 360, load_bar_h = 44;
-const int score_cx = 85, score_cy = 233, score_w = 144, score_h = 42;
-const int board_x = 205, board_y = 60, cell_dx = 50, cell_dy = 47, face = 35;
-const int banner_cx = 398, banner_cy = 242, banners = 8;
+const int bar_x = progress_bar.x, bar_y = progress_bar.y, bar_w = progress_bar.w,
+          bar_h = progress_bar.h;
+const int load_bar_cx = load_bar_centre_x, load_bar_cy = load_bar_centre_y,
+          load_bar_w = load_bar_width, load_bar_h = load_bar_height;
+const int score_cx = score_box_centre_x, score_cy = score_box_centre_y,
+          score_w = score_box_width, score_h = score_box_height;
+const int board_x = board_left, board_y = board_top, cell_dx = cell_step_x,
+          cell_dy = cell_step_y, face = face_size;
+const int banner_cx = round_banner_centre_x, banner_cy = round_banner_centre_y, banners = 8;
 
 // ---- backdrops -------------------------------------------------------------------
 
@@ -412,8 +422,8 @@ bool make_gameover(const std::string& root) {
     title(cr, "GAME OVER", 84, 320, 110);
     paint_face(cr, 6, 40, 190, 2.0);
     paint_face(cr, 3, 530, 190, 2.0);
-    caption(cr, "YOUR SCORE", 34, 305, 238);
-    // The final score is printed in black, centred on (305, 305).
+    caption(cr, "YOUR SCORE", 34, final_score_centre_x, 238);
+    // The final score is printed in black, centred on its place.
     paint_panel(cr, 165, 272, 280, 66, 16, cream);
     return make_button(root + "graphics/buttons/", gameover_playagain, pic, true) &&
            save_opaque(*expand(pic), root + "graphics/backround_gameover.bmp");
@@ -492,7 +502,8 @@ bool make_game(const std::string& root) {
         cairo_rectangle(sc, 5, 5, 39, 37);
         set_colour(sc, selector_colour);
         cairo_fill(sc);
-        ok = save_keyed(sel, g + "game_selector.bmp", canvas.get(), board_x - 5, board_y - 5) &&
+        ok = save_keyed(sel, g + "game_selector.bmp", canvas.get(), board_x - selector_inset,
+                        board_y - selector_inset) &&
              ok;
     }
 
@@ -516,7 +527,7 @@ bool make_game(const std::string& root) {
 
     // The drop cover is the background itself over the band above the board.
     Picture cover(2 + cell_dx * 7 + face + 2, board_y);
-    crop_into(*canvas, board_x - 2, 0, cover);
+    crop_into(*canvas, drop_cover_x, 0, cover);
     ok = save_keyed(cover, g + "game_dropcover.bmp", nullptr, 0, 0) && ok;
     return save_opaque(*canvas, g + "backround_game.bmp") && ok;
 }

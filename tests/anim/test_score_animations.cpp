@@ -5,13 +5,15 @@
 #include <vector>
 
 #include "anim_fixture.h"
+#include "assets/places.h"
 
 namespace {
 
 constexpr Rgb bar_colour{0, 200, 0};
 constexpr Rgb empty_bar_colour{96, 96, 96};
-constexpr Rgb box_colour{255, 255, 203};
-constexpr int bar_x = 192, bar_y = 453, bar_w = 100, bar_h = 10;
+constexpr Rgb box_colour{score_box_colour.r, score_box_colour.g, score_box_colour.b};
+// Pictures of the test's own size, at the game's place.
+constexpr int bar_x = progress_bar.x, bar_y = progress_bar.y, bar_w = 100, bar_h = 10;
 
 class Score_Test : public Anim_Test {
 protected:

@@ -16,6 +16,7 @@
 #include "anim/score_disolve_animation.h"
 #include "anim/selector_animation.h"
 #include "anim/swap_animation.h"
+#include "assets/places.h"
 #include "assets/pictures.h"
 #include "frontend/globals.h"
 #include "game/board_picture.h"
@@ -54,12 +55,12 @@ protected:
         screen_playchoice = game->make_screen("graphics/backround_playchoice.bmp");
         Screen_Layout* screen = game->get_screen(screen_game);
         // Control buttons in the loader's order, sized here since they get no pictures.
-        screen_game_button_pause = screen->make_button(22, 263, nullptr, 40, 40);
-        screen_game_button_resume = screen->make_button(22, 263, nullptr, 40, 40);
-        screen_game_button_sound_off = screen->make_button(22, 325, nullptr, 40, 40);
-        screen_game_button_sound_on = screen->make_button(22, 325, nullptr, 40, 40);
-        screen_game_button_new_game = screen->make_button(22, 387, nullptr, 40, 40);
-        screen_game_button_hint = screen->make_button(22, 450, nullptr, 40, 40);
+        screen_game_button_pause = screen->make_button(pause_button.x, pause_button.y, nullptr, 40, 40);
+        screen_game_button_resume = screen->make_button(pause_button.x, pause_button.y, nullptr, 40, 40);
+        screen_game_button_sound_off = screen->make_button(sound_button.x, sound_button.y, nullptr, 40, 40);
+        screen_game_button_sound_on = screen->make_button(sound_button.x, sound_button.y, nullptr, 40, 40);
+        screen_game_button_new_game = screen->make_button(new_game_button.x, new_game_button.y, nullptr, 40, 40);
+        screen_game_button_hint = screen->make_button(hint_button.x, hint_button.y, nullptr, 40, 40);
         screen_game_button_boardstart = screen->make_button(cell_left(0), cell_top(0), nullptr,
                                                             face_size, face_size);
         for (int cell = 1; cell < board_cells; ++cell)
@@ -125,6 +126,8 @@ protected:
     }
 
     // The control buttons are 40x40 from their corner; this presses inside.
+    void press_inside(const Canvas_Box& place) { press_at_canvas(place.x + 10, place.y + 10); }
+
     void press_at_canvas(int cx, int cy)
     {
         int y = cy * 240 / 520;

@@ -277,20 +277,20 @@ TEST_F(Game_Flow_Test, PairedButtonsTradePlaces)
     struct Case {
         const char* what;
         int shown, hidden;
-        int canvas_y;
+        Canvas_Box place;
         int sounds_after;  // -1: untouched
     };
     const Case cases[] = {
-        {"pause", screen_game_button_pause, screen_game_button_resume, 263 + 10, -1},
-        {"resume", screen_game_button_resume, screen_game_button_pause, 263 + 10, -1},
-        {"sound off", screen_game_button_sound_off, screen_game_button_sound_on, 325 + 10, 0},
-        {"sound on", screen_game_button_sound_on, screen_game_button_sound_off, 325 + 10, 1},
+        {"pause", screen_game_button_pause, screen_game_button_resume, pause_button, -1},
+        {"resume", screen_game_button_resume, screen_game_button_pause, pause_button, -1},
+        {"sound off", screen_game_button_sound_off, screen_game_button_sound_on, sound_button, 0},
+        {"sound on", screen_game_button_sound_on, screen_game_button_sound_off, sound_button, 1},
     };
     set_board_picture(dead_board);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         const int sounds_before = sounds_on.load();
-        press_at_canvas(32, c.canvas_y);
+        press_inside(c.place);
         EXPECT_FALSE(button(c.shown)->is_active());
         EXPECT_TRUE(button(c.hidden)->is_active());
         EXPECT_EQ(sounds_on.load(), c.sounds_after < 0 ? sounds_before : c.sounds_after);
@@ -302,7 +302,7 @@ TEST_F(Game_Flow_Test, PauseHoldsTheBoardTheHintAndTheSelection)
 {
     set_board_picture(line_of_three_board);
     press_cell(5, 4);
-    press_at_canvas(32, 263 + 10);
+    press_inside(pause_button);
     EXPECT_TRUE(button(screen_game_button_resume)->is_active());
     free_slots();  // the selector: whatever shows now was there before the pause
 
@@ -310,7 +310,7 @@ TEST_F(Game_Flow_Test, PauseHoldsTheBoardTheHintAndTheSelection)
     hover_cell(6, 4);
     press_cell(6, 4);
     press_cell(0, 0);
-    press_at_canvas(32, 450 + 10);  // hint
+    press_inside(hint_button);  // hint
     for (int cell = 0; cell < board_cells; ++cell)
         ASSERT_EQ(screen->cell_anims[cell].load(), nullptr) << "cell " << cell;
     EXPECT_EQ(screen->selector_anim.load(), nullptr);
@@ -320,12 +320,12 @@ TEST_F(Game_Flow_Test, PauseHoldsTheBoardTheHintAndTheSelection)
     EXPECT_EQ(board_picture(), canonical_picture(line_of_three_board));
 
     // Sound still works while paused.
-    press_at_canvas(32, 325 + 10);
+    press_inside(sound_button);
     EXPECT_EQ(sounds_on.load(), 0);
-    press_at_canvas(32, 325 + 10);
+    press_inside(sound_button);
     EXPECT_EQ(sounds_on.load(), 1);
 
-    press_at_canvas(32, 263 + 10);  // resume
+    press_inside(pause_button);  // resume
     EXPECT_TRUE(button(screen_game_button_pause)->is_active());
     press_cell(6, 4);  // the move begun before the pause
     EXPECT_EQ(points.load(), 30);
@@ -334,19 +334,19 @@ TEST_F(Game_Flow_Test, PauseHoldsTheBoardTheHintAndTheSelection)
 
 TEST_F(Game_Flow_Test, NewGameGoesToTheModeChoice)
 {
-    press_at_canvas(32, 387 + 10);
+    press_inside(new_game_button);
     EXPECT_TRUE(showing(screen_playchoice));
 }
 
 TEST_F(Game_Flow_Test, HintPlaysTheFirstMovableFaceOrNothing)
 {
     set_board_picture(dead_board);
-    press_at_canvas(32, 450 + 10);
+    press_inside(hint_button);
     for (int cell = 0; cell < board_cells; ++cell)
         ASSERT_EQ(screen->cell_anims[cell].load(), nullptr) << "cell " << cell;
 
     set_board_picture(line_of_three_board);  // (0, 0) comes before (5, 4)
-    press_at_canvas(32, 450 + 10);
+    press_inside(hint_button);
     Normal_Animation* hint = screen->cell_anims[0].load();
     ASSERT_NE(hint, nullptr);
     EXPECT_EQ(hint->frames, &game_face_hint[6 * frame_slots_per_kind]);
@@ -582,14 +582,14 @@ TEST_F(Live_Game_Test, TimeModePauseHoldsTheClockAndTheBoard)
     ASSERT_TRUE(wait_for_drain_tick());
     point_at(5, 4);
     press_cell(5, 4);
-    press_at_canvas(32, 263 + 10);
+    press_inside(pause_button);
     SDL_Delay(100);  // a tick already under way when Pause came may still drain once
     const int energy = timer_points.load();
 
     SDL_Delay(40 * 50);
     point_at(6, 4);
     press_cell(6, 4);
-    press_at_canvas(32, 450 + 10);  // hint
+    press_inside(hint_button);  // hint
     EXPECT_EQ(timer_points.load(), energy);
     EXPECT_EQ(points.load(), 0);
     EXPECT_EQ(selected_col, 5);
@@ -598,14 +598,14 @@ TEST_F(Live_Game_Test, TimeModePauseHoldsTheClockAndTheBoard)
     EXPECT_EQ(screen->cell_anims[cell_index(6, 4)].load(), nullptr);
     EXPECT_EQ(screen->cell_anims[cell_index(0, 0)].load(), nullptr);  // no hint shown
 
-    press_at_canvas(32, 263 + 10);  // resume
+    press_inside(pause_button);  // resume
     ASSERT_TRUE(wait_for_drain_tick());
     EXPECT_LT(timer_points.load(), energy);
     press_cell(6, 4);  // the move begun before the pause
     EXPECT_EQ(points.load(), 30);
 
-    press_at_canvas(32, 263 + 10);  // pause again, then a new game
-    press_at_canvas(32, 387 + 10);
+    press_inside(pause_button);  // pause again, then a new game
+    press_inside(new_game_button);
     EXPECT_TRUE(showing(screen_playchoice));
     start_live_game(0);
     EXPECT_TRUE(button(screen_game_button_pause)->is_active());

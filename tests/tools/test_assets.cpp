@@ -17,6 +17,8 @@
 #include <string>
 #include <vector>
 
+#include "assets/places.h"
+
 namespace {
 
 struct Rgb8 {
@@ -143,17 +145,22 @@ const char* const backgrounds[] = {
 // button down, the canvas edge.
 struct Button_Place {
     const char* name;
-    int x, y;
+    Canvas_Box place;
     int max_right, max_bottom;
 };
 
 const Button_Place buttons[] = {
-    {"instructions_play", 384, 368, 640, 520},  {"playchoice_play", 223, 414, 640, 520},
-    {"playchoice_moves", 74, 275, 330, 414},    {"playchoice_time", 335, 275, 640, 414},
-    {"game_pause", 22, 263, 205, 325},          {"game_resume", 22, 263, 205, 325},
-    {"game_sounds_off", 22, 325, 205, 387},     {"game_sounds_on", 22, 325, 205, 387},
-    {"game_newgame", 22, 387, 205, 450},        {"game_hint", 22, 450, 192, 520},
-    {"gameover_playagain", 220, 369, 640, 520},
+    {"instructions_play", instructions_play_button, canvas_w, canvas_h},
+    {"playchoice_play", playchoice_play_button, canvas_w, canvas_h},
+    {"playchoice_moves", playchoice_moves_button, time_marker_x, playchoice_play_button.y},
+    {"playchoice_time", playchoice_time_button, canvas_w, playchoice_play_button.y},
+    {"game_pause", pause_button, board_left, sound_button.y},
+    {"game_resume", pause_button, board_left, sound_button.y},
+    {"game_sounds_off", sound_button, board_left, new_game_button.y},
+    {"game_sounds_on", sound_button, board_left, new_game_button.y},
+    {"game_newgame", new_game_button, board_left, hint_button.y},
+    {"game_hint", hint_button, progress_bar.x, canvas_h},
+    {"gameover_playagain", gameover_playagain_button, canvas_w, canvas_h},
 };
 
 std::vector<std::string> keyed_pictures() {
@@ -241,7 +248,7 @@ std::vector<Placed> pictures_at_fixed_places() {
                              : name.rfind("playchoice", 0) == 0 ? "playchoice"
                                                                 : "instructions";
         for (const char* look : {"_off.bmp", "_over.bmp"})
-            all.push_back({"graphics/buttons/" + name + look, screen, b.x, b.y, false});
+            all.push_back({"graphics/buttons/" + name + look, screen, b.place.x, b.place.y, false});
     }
     return all;
 }
@@ -283,8 +290,8 @@ TEST(Pictures, ButtonsFitTheirPlacesAndOverCoversOff) {
         ASSERT_TRUE(over.loaded()) << base;
         EXPECT_GE(off.w, 60) << base;
         EXPECT_GE(off.h, 40) << base;
-        EXPECT_LE(b.x + off.w, b.max_right) << base;
-        EXPECT_LE(b.y + off.h, b.max_bottom) << base;
+        EXPECT_LE(b.place.x + off.w, b.max_right) << base;
+        EXPECT_LE(b.place.y + off.h, b.max_bottom) << base;
         ASSERT_EQ(off.w, over.w) << base;
         ASSERT_EQ(off.h, over.h) << base;
         // Neither picture is redrawn over the background before the other, so each
