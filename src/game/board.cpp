@@ -67,14 +67,16 @@ void collapse_column(int col, int bottom_row, int gap)
     }
 }
 
-void remove_run(const Run& run)
+void remove_run(const Run& run, Column_Collapsed collapsed)
 {
-    if (run.vertical) {
-        collapse_column(run.col, run.row + run.length - 1, run.length);
-        return;
+    const int bottom_row = run.vertical ? run.row + run.length - 1 : run.row;
+    const int gap = run.vertical ? run.length : 1;
+    const int last_col = run.vertical ? run.col : run.col + run.length - 1;
+    for (int col = run.col; col <= last_col; ++col) {
+        collapse_column(col, bottom_row, gap);
+        if (collapsed != nullptr)
+            collapsed(col, bottom_row, run);
     }
-    for (int col = run.col; col < run.col + run.length; ++col)
-        collapse_column(col, run.row, 1);
 }
 
 void remove_runs()

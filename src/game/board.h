@@ -17,7 +17,11 @@ struct Run {
 // Returns false when the board holds none.
 bool find_first_run(Run* run);
 void collapse_column(int col, int bottom_row, int gap);
-void remove_run(const Run& run);   // the collapses of one run, without score or animation
+// Called after each column a run leaves has collapsed, with the lowest row that changed.
+using Column_Collapsed = void (*)(int col, int bottom_row, const Run& run);
+// The collapses of one run, column by column from the left; no score or animation here,
+// but `collapsed`, when given, hears of each column before the next one collapses.
+void remove_run(const Run& run, Column_Collapsed collapsed = nullptr);
 void remove_runs();
 void fill_board();
 int cell_in_run(int col, int row);

@@ -1,6 +1,5 @@
 // game/game_flow.cpp: the game screen's callbacks: rounds, modes, selection and swaps.
 // Threads: main thread only; the animator reads the board and score words meanwhile.
-// No SDL here.
 #include "game/game_flow.h"
 
 #include <algorithm>

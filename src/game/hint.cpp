@@ -1,5 +1,5 @@
 // game/hint.cpp: the hint button: the first movable face plays its hint pictures.
-// Threads: main thread only. No SDL here.
+// Threads: main thread only.
 #include "game/hint.h"
 
 #include "assets/pictures.h"

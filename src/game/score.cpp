@@ -1,6 +1,5 @@
 // game/score.cpp: move resolution: lines off the board one by one, their points and texts.
 // Threads: main thread, except set_old_points (the score counter, on the animator thread).
-// No SDL here.
 #include "game/score.h"
 
 #include "assets/pictures.h"
@@ -15,20 +14,13 @@ namespace {
 Screen_Layout* game_screen() { return main_game->get_screen(screen_game); }
 
 // Takes the run off the board and lets its columns fall, each drop started as soon as
-// its column has changed.
+// its column has changed (a drop draws its new faces' heights from the same random
+// sequence as the board, so the order is part of the game).
 void drop_run(const Run& run)
 {
-    Screen_Layout* screen = game_screen();
-    if (run.vertical) {
-        const int bottom_row = run.row + run.length - 1;
-        collapse_column(run.col, bottom_row, run.length);
-        screen->start_drop_row_animation(run.col, bottom_row, run.row - 1);
-        return;
-    }
-    for (int col = run.col; col < run.col + run.length; ++col) {
-        collapse_column(col, run.row, 1);
-        screen->start_drop_row_animation(col, run.row, run.row - 1);
-    }
+    remove_run(run, [](int col, int bottom_row, const Run& line) {
+        game_screen()->start_drop_row_animation(col, bottom_row, line.row - 1);
+    });
 }
 
 // Once the drain has taken the energy below zero the time-mode game is over: the bar has
