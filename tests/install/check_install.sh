@@ -31,6 +31,9 @@ grep -q '<project_license>MIT</project_license>' "$prefix/$metainfo"
 version=$(sed -n 's/^project(vorlix VERSION \([0-9.]*\) .*/\1/p' "$(dirname "$0")/../../CMakeLists.txt")
 grep -q "<release version=\"$version\"" "$prefix/$metainfo" ||
   { echo "metainfo: no release $version"; exit 1; }
+package_version=$(sed -n '1s/^vorlix (\([^)]*\)).*/\1/p' "$(dirname "$0")/../../debian/changelog")
+[ "$package_version" = "$version" ] ||
+  { echo "debian/changelog is at $package_version, the project at $version"; exit 1; }
 grep -q '^Keywords=.' "$prefix/share/applications/vorlix.desktop" ||
   { echo "desktop entry: no Keywords"; exit 1; }
 # Each icon is as large as the directory it sits in says.
