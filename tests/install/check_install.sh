@@ -19,7 +19,7 @@ done
 grep -q '^Exec=vorlix$' "$prefix/share/applications/vorlix.desktop"
 
 # What a distribution's own checks would say of the menu entry, metainfo and man page.
-need() { command -v "$1" >/dev/null || { echo "$1 is missing (scripts/install-deps.sh installs it)"; exit 1; }; }
+need() { command -v "$1" >/dev/null || { echo "$1 is missing (scripts/install-deps.sh --test installs it)"; exit 1; }; }
 need desktop-file-validate; need appstreamcli; need man
 out=$(desktop-file-validate "$prefix/share/applications/vorlix.desktop" 2>&1) &&
   [ -z "$out" ] || { echo "desktop entry: $out"; exit 1; }
