@@ -24,18 +24,51 @@ compat=no
 [ -r "$compat_dir/libSDL-1.2.so.0" ] && compat=yes
 
 # With nothing to draw on, classic SDL falls back to drawing the game as coloured text in
-# the terminal. A driver chosen by hand, or a framebuffer console, is taken as meant.
-if [ -z "${SDL_VIDEODRIVER-}" ] && [ ! -e /dev/fb0 ] && [ -z "${DISPLAY-}" ] &&
-   { [ $compat = no ] || [ -z "${WAYLAND_DISPLAY-}" ]; }; then
-  say "no display found (no X or Wayland session, no framebuffer console); SDL_VIDEODRIVER chooses one"
-  exit 1
+# the terminal, and SDL 2 to drawing nowhere, so the game never ends. A named X display
+# must answer; a named Wayland socket must exist, and counts only on sdl12-compat (classic
+# SDL has no Wayland). A framebuffer console counts when no session is named. A driver
+# chosen by hand is taken as meant.
+x_info=
+x_state=none
+if [ -n "${DISPLAY-}" ]; then
+  if ! command -v xdpyinfo >/dev/null 2>&1; then
+    x_state=unchecked
+  elif x_info=$(timeout 10 xdpyinfo 2>/dev/null); then
+    x_state=answers
+  else
+    x_state=silent
+  fi
+fi
+wayland_state=none
+if [ $compat = yes ] && [ -n "${WAYLAND_DISPLAY-}" ]; then
+  case $WAYLAND_DISPLAY in
+    /*) wayland_socket=$WAYLAND_DISPLAY ;;
+    # A name alone lives in XDG_RUNTIME_DIR, and is nowhere without it.
+    *) wayland_socket=${XDG_RUNTIME_DIR:-'$XDG_RUNTIME_DIR (unset)'}/$WAYLAND_DISPLAY ;;
+  esac
+  wayland_state=absent
+  [ -S "$wayland_socket" ] && wayland_state=answers
+fi
+if [ -z "${SDL_VIDEODRIVER-}" ]; then
+  case $x_state$wayland_state in
+    *answers* | *unchecked*) ;;
+    nonenone) [ -e /dev/fb0 ] || {
+      say "no display found (no X or Wayland session, no framebuffer console); SDL_VIDEODRIVER chooses one"
+      exit 1; } ;;
+    *)
+      why=
+      [ $x_state = silent ] && why="X display $DISPLAY does not answer"
+      [ $wayland_state = absent ] && why="${why:+$why, }no Wayland socket $wayland_socket"
+      say "no display found ($why); SDL_VIDEODRIVER chooses one"
+      exit 1 ;;
+  esac
 fi
 
 # Width and height of the X screen, when a tool can tell.
 screen_size() {
   [ -n "${DISPLAY-}" ] || return 0
-  if command -v xdpyinfo >/dev/null 2>&1; then
-    xdpyinfo 2>/dev/null | sed -n 's/^ *dimensions: *\([0-9]*\)x\([0-9]*\) pixels.*/\1 \2/p'
+  if [ -n "$x_info" ]; then
+    echo "$x_info" | sed -n 's/^ *dimensions: *\([0-9]*\)x\([0-9]*\) pixels.*/\1 \2/p'
   elif command -v xrandr >/dev/null 2>&1; then
     xrandr --current 2>/dev/null | sed -n 's/.* current \([0-9]*\) x \([0-9]*\),.*/\1 \2/p'
   fi

@@ -1,9 +1,12 @@
 #!/usr/bin/env bash
-# Installs the Debian packages that building, playing and testing Vorlix need.
-#   scripts/install-deps.sh [--armhf]
-# --armhf also brings the 32-bit ARM cross build (scripts/test.sh asks for it,
-# scripts/play.sh does not). Runs apt-get only when something is missing, so repeated
-# calls are cheap; when it does, one update, then one install.
+# Installs the Debian packages that Vorlix needs.
+#   scripts/install-deps.sh [--test] [--package] [--armhf]
+# Alone: what building and playing need (scripts/play.sh). --test adds the test tools,
+# --package what building the Debian package needs (scripts/package.sh), --armhf the
+# 32-bit ARM cross build of the unit tests (with the test tools); scripts/test.sh asks
+# for all three at once. Runs apt-get only
+# when something is missing, so repeated calls are cheap; when it does, one update, then
+# one install.
 set -euo pipefail
 
 packages=(
@@ -11,27 +14,35 @@ packages=(
   libsdl1.2-dev libsdl-ttf2.0-dev libx11-dev
   libcairo2-dev
   fonts-dejavu-core
+  # The desktop launcher: SDL 1.2 on SDL 2, and xdpyinfo to see the display answer and
+  # measure the screen for the scale.
+  libsdl1.2-compat x11-utils
+)
+test_packages=(
   libgtest-dev libbenchmark-dev
   xvfb xdotool imagemagick
   valgrind time python3
-  # The desktop launcher: SDL 1.2 on SDL 2, and the screen size for its scale.
-  libsdl1.2-compat x11-utils
-  # Checks of the installed metainfo, desktop entry and man page.
-  appstream desktop-file-utils man-db
+  # Checks of the installed metainfo, desktop entry, man page and Debian package.
+  appstream desktop-file-utils man-db lintian
 )
+# dpkg-buildpackage itself comes with build-essential (dpkg-dev).
+package_packages=(debhelper)
 
 # The armhf compilers, qemu-user, the armhf SDL runtime libraries and GoogleTest install
 # beside the native packages. libsdl1.2-dev:armhf is left out on purpose: apt would remove
 # the native libsdl1.2-dev and libsdl-ttf2.0-dev for it. scripts/build-armhf.sh unpacks
 # the armhf SDL headers into its build tree instead.
 armhf=0
-case "${1:-}" in
-  --armhf) armhf=1
-    packages+=(crossbuild-essential-armhf qemu-user
-               libsdl1.2debian:armhf libsdl-ttf2.0-0:armhf libx11-dev:armhf libgtest-dev:armhf) ;;
-  "") ;;
-  *) echo "usage: $0 [--armhf]" >&2; exit 2 ;;
-esac
+for option in "$@"; do
+  case $option in
+    --test) packages+=("${test_packages[@]}") ;;
+    --package) packages+=("${package_packages[@]}") ;;
+    --armhf) armhf=1
+      packages+=("${test_packages[@]}" crossbuild-essential-armhf qemu-user
+                 libsdl1.2debian:armhf libsdl-ttf2.0-0:armhf libx11-dev:armhf libgtest-dev:armhf) ;;
+    *) echo "usage: $0 [--test] [--package] [--armhf]" >&2; exit 2 ;;
+  esac
+done
 
 sudo=""
 [ "$(id -u)" -eq 0 ] || sudo="sudo"

@@ -5,6 +5,6 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 name=${1:-release}
-bash "$root/scripts/install-deps.sh"
+bash "$root/scripts/install-deps.sh" --test
 bash "$root/scripts/build.sh" "$name"
 exec python3 "$root/scripts/screenshots.py" "$root/build/$name/run" "$root/docs/screens"

@@ -2,11 +2,12 @@
 # Installs what is missing, builds, and runs every test: the unit tests, the install
 # layout and the end-to-end games in a release build, then the unit tests and the
 # played games again under AddressSanitizer + UndefinedBehaviorSanitizer and under
-# ThreadSanitizer.
+# ThreadSanitizer, the armhf cross build's unit tests, and the Debian package.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-# Everything at once, the armhf cross build included: one apt-get update on a new machine.
-bash "$root/scripts/install-deps.sh" --armhf
+# Everything at once, the package's and the armhf cross build's included: one apt-get
+# update on a new machine.
+bash "$root/scripts/install-deps.sh" --test --package --armhf
 jobs=$(nproc)
 
 echo "== release build: unit, install and end-to-end tests"
@@ -57,5 +58,23 @@ bash "$root/scripts/build-armhf.sh" armhf-ubsan -DVORLIX_TESTS=ON \
   ctest -L unit --no-tests=error --output-on-failure -j"$jobs")
 echo "== armhf build and unit tests took $((SECONDS - armhf_start)) s"
 # --- end of the armhf block
+
+# --- The Debian package: built (scripts/package.sh), checked by lintian, installed with
+# apt, started from its menu entry's command under Xvfb and quit with Escape, then purged
+# (also when the start fails). Needs root or sudo, as installing does.
+echo "== Debian package: build, lintian, install, play, purge"
+bash "$root/scripts/package.sh"
+lintian --fail-on error,warning "$root"/build/deb/*.deb
+package_sudo=""
+[ "$(id -u)" -eq 0 ] || package_sudo="sudo"
+package_apt=(env DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=600 -y)
+(cd "$root" && $package_sudo "${package_apt[@]}" install ./build/deb/vorlix_*.deb)
+package_rc=0
+python3 "$root/tests/e2e/test_installed_package.py" || package_rc=$?
+$package_sudo "${package_apt[@]}" purge vorlix
+[ $package_rc = 0 ] || { echo "the installed package did not play"; exit 1; }
+[ ! -e /usr/games/vorlix ] && [ ! -e /usr/share/games/vorlix ] ||
+  { echo "files of the package are left after the purge"; exit 1; }
+# --- end of the package block
 
 echo "== all tests passed"

@@ -16,8 +16,9 @@ const Rgb board_tile = {226 / 255.0, 220 / 255.0, 240 / 255.0};
 bool make_sounds(const std::string& root);
 bool make_faces(const std::string& root);
 bool make_screens(const std::string& root);
-// The desktop launcher's icon: a PNG for the menus, not read by the game.
-bool make_desktop_icon(const std::string& path);
+// The desktop launcher's icon: a PNG of size x size pixels for the menus, not read by
+// the game.
+bool make_desktop_icon(const std::string& path, int size);
 
 // Paints the still face of `kind` with its top-left corner at (x, y), `scale` times
 // its size in the game: the title screens show the cast.

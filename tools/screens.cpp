@@ -544,10 +544,13 @@ bool make_screens(const std::string& root) {
     return ok;
 }
 
-bool make_desktop_icon(const std::string& path) {
-    Picture icon(64, 64);
-    rounded_rect(icon.cr(), 0, 0, 64, 64, 14);
-    fill_vertical_gradient(icon.cr(), 0, 64, sky_top, sky_bottom);
+bool make_desktop_icon(const std::string& path, int size) {
+    // Drawn on a 64-unit square and scaled, so every size shows the same picture.
+    const double unit = 64;
+    Picture icon(size, size);
+    cairo_scale(icon.cr(), size / unit, size / unit);
+    rounded_rect(icon.cr(), 0, 0, unit, unit, 14);
+    fill_vertical_gradient(icon.cr(), 0, unit, sky_top, sky_bottom);
     paint_face(icon.cr(), 0, 2, 2, 60.0 / 35.0);
     return cairo_surface_write_to_png(icon.surface(), path.c_str()) == CAIRO_STATUS_SUCCESS;
 }

@@ -61,7 +61,7 @@ def need_tools(*tools):
     guard_processes()
     missing = [t for t in tools if shutil.which(t) is None]
     if missing:
-        log("skipped: missing " + ", ".join(missing) + " (scripts/install-deps.sh installs them)")
+        log("skipped: missing " + ", ".join(missing) + " (scripts/install-deps.sh --test installs them)")
         sys.exit(SKIP)
 
 

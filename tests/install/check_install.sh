@@ -9,7 +9,7 @@ cmake --install "$build_dir" --prefix "$prefix" >/dev/null
 
 metainfo=share/metainfo/io.github.vorlix.vorlix.metainfo.xml
 for f in games/vorlix lib/games/vorlix/vorlix share/applications/vorlix.desktop \
-         share/icons/hicolor/64x64/apps/vorlix.png $metainfo share/man/man6/vorlix.6 \
+         share/icons/hicolor/{48x48,64x64,128x128,256x256}/apps/vorlix.png $metainfo share/man/man6/vorlix.6 \
          share/games/vorlix/graphics/backround_intro.bmp \
          share/games/vorlix/graphics/fonts/arialbd.ttf \
          share/games/vorlix/sounds/sound_roundstart.wav; do
@@ -19,14 +19,29 @@ done
 grep -q '^Exec=vorlix$' "$prefix/share/applications/vorlix.desktop"
 
 # What a distribution's own checks would say of the menu entry, metainfo and man page.
-need() { command -v "$1" >/dev/null || { echo "$1 is missing (scripts/install-deps.sh installs it)"; exit 1; }; }
+need() { command -v "$1" >/dev/null || { echo "$1 is missing (scripts/install-deps.sh --test installs it)"; exit 1; }; }
 need desktop-file-validate; need appstreamcli; need man
 out=$(desktop-file-validate "$prefix/share/applications/vorlix.desktop" 2>&1) &&
   [ -z "$out" ] || { echo "desktop entry: $out"; exit 1; }
-out=$(appstreamcli validate --no-net "$prefix/$metainfo" 2>&1) || {
+# With the network checks on: every web address it names must answer.
+out=$(appstreamcli validate "$prefix/$metainfo" 2>&1) || {
   echo "metainfo: $out"; exit 1; }
 grep -q '<launchable type="desktop-id">vorlix.desktop</launchable>' "$prefix/$metainfo"
-grep -q '<screenshot type="default">' "$prefix/$metainfo"
+grep -q '<project_license>MIT</project_license>' "$prefix/$metainfo"
+version=$(sed -n 's/^project(vorlix VERSION \([0-9.]*\) .*/\1/p' "$(dirname "$0")/../../CMakeLists.txt")
+grep -q "<release version=\"$version\"" "$prefix/$metainfo" ||
+  { echo "metainfo: no release $version"; exit 1; }
+package_version=$(sed -n '1s/^vorlix (\([^)]*\)).*/\1/p' "$(dirname "$0")/../../debian/changelog")
+[ "$package_version" = "$version" ] ||
+  { echo "debian/changelog is at $package_version, the project at $version"; exit 1; }
+grep -q '^Keywords=.' "$prefix/share/applications/vorlix.desktop" ||
+  { echo "desktop entry: no Keywords"; exit 1; }
+# Each icon is as large as the directory it sits in says.
+for size in 48 64 128 256; do
+  got=$(python3 -c 'import struct, sys; print("%dx%d" % struct.unpack(">II", open(sys.argv[1], "rb").read(24)[16:24]))' \
+        "$prefix/share/icons/hicolor/${size}x$size/apps/vorlix.png")
+  [ "$got" = "${size}x$size" ] || { echo "icon ${size}x$size is $got"; exit 1; }
+done
 # As lintian reads man pages: any warning from the formatter fails.
 out=$(LC_ALL=C.UTF-8 MANROFFSEQ='' MANWIDTH=80 \
       man --warnings -E UTF-8 -l -Tutf8 -Z "$prefix/share/man/man6/vorlix.6" 2>&1 >/dev/null) &&
@@ -55,8 +70,8 @@ launch() {
   local launcher=$1
   shift
   rc=0
-  out=$(cd / && env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER -u VORLIX_SCALE \
-        -u LD_LIBRARY_PATH "$@" "$launcher" 2>"$prefix/err") || rc=$?
+  out=$(cd / && env -u DISPLAY -u WAYLAND_DISPLAY -u XDG_RUNTIME_DIR -u SDL_VIDEODRIVER \
+        -u VORLIX_SCALE -u LD_LIBRARY_PATH "$@" "$launcher" 2>"$prefix/err") || rc=$?
   err=$(cat "$prefix/err")
 }
 fail() { echo "$1"; echo "rc $rc, stdout: $out"; echo "stderr: $err"; exit 1; }
@@ -109,4 +124,58 @@ if [ ! -e /dev/fb0 ]; then
   launch "$prefix/games/vorlix-classic" WAYLAND_DISPLAY=wayland-0
   [ $rc = 1 ] || fail "classic SDL started on Wayland alone"
 fi
+
+# A display that is named must answer, or the game would run where nobody sees it and
+# never end. "vorlix-compat" believes sdl12-compat is installed (an empty stand-in
+# library: the shim loads nothing), so the Wayland checks run on any machine.
+need Xvfb; need xdpyinfo
+mkdir "$prefix/compat" "$prefix/run"
+touch "$prefix/compat/libSDL-1.2.so.0"
+sed "s|^compat_dir=.*|compat_dir=\"$prefix/compat\"|" "$launcher" > "$prefix/games/vorlix-compat"
+chmod +x "$prefix/games/vorlix-compat"
+python3 -c 'import socket, sys; socket.socket(socket.AF_UNIX).bind(sys.argv[1])' \
+  "$prefix/run/wayland-live"
+# An X display number with no server behind it, and a live one.
+dead=77
+while [ -e "/tmp/.X11-unix/X$dead" ] || [ -e "/tmp/.X$dead-lock" ]; do dead=$((dead + 1)); done
+dead=:$dead
+Xvfb -displayfd 3 -screen 0 640x480x24 -nolisten tcp 3>"$prefix/xvfb" >/dev/null 2>&1 &
+xvfb=$!
+trap 'kill $xvfb 2>/dev/null; wait $xvfb 2>/dev/null; rm -rf "$prefix"' EXIT
+for _ in $(seq 300); do [ -s "$prefix/xvfb" ] && break; sleep 0.1; done
+[ -s "$prefix/xvfb" ] || { echo "Xvfb did not start"; exit 1; }
+live=:$(head -n 1 "$prefix/xvfb")
+
+# Each line: the launcher, the exit status wanted (0: the game starts), a word the
+# refusal names, then the environment.
+run=XDG_RUNTIME_DIR=$prefix/run
+while read -r which want says env; do
+  l=$prefix/games/vorlix-$which
+  [ "$which" != installed ] || l=$launcher
+  # shellcheck disable=SC2086 # the environment is a list of words
+  launch "$l" $env
+  if [ "$want" = 0 ]; then
+    [ $rc = 0 ] && [ -n "$out" ] || fail "$which with $env: the game did not start"
+  else
+    [ $rc = 1 ] && [ -z "$out" ] && [ "$(wc -l <<<"$err")" = 1 ] &&
+      grep -q "no display found.*$says" <<<"$err" || fail "$which with $env: not refused"
+  fi
+done <<EOF
+installed 1 answer  DISPLAY=$dead
+classic   1 answer  DISPLAY=$dead
+compat    1 answer  DISPLAY=$dead
+installed 0 -       DISPLAY=$live
+classic   0 -       DISPLAY=$live
+compat    0 -       DISPLAY=$live
+compat    0 -       DISPLAY=$live WAYLAND_DISPLAY=wayland-gone $run
+compat    0 -       DISPLAY=$dead WAYLAND_DISPLAY=wayland-live $run
+compat    0 -       WAYLAND_DISPLAY=wayland-live $run
+compat    0 -       WAYLAND_DISPLAY=$prefix/run/wayland-live
+compat    1 Wayland WAYLAND_DISPLAY=wayland-gone $run
+compat    1 Wayland WAYLAND_DISPLAY=$prefix/run/wayland-gone
+compat    1 Wayland WAYLAND_DISPLAY=wayland-live
+compat    1 Wayland DISPLAY=$dead WAYLAND_DISPLAY=wayland-gone $run
+classic   1 answer  DISPLAY=$dead WAYLAND_DISPLAY=wayland-live $run
+compat    0 -       SDL_VIDEODRIVER=dummy DISPLAY=$dead
+EOF
 echo "install layout ok"
