@@ -11,10 +11,10 @@
 #include <string>
 #include <vector>
 
+#include "assets/loading.h"
 #include "probe_game.h"
 #include "shell/globals.h"
 #include "shell/swap_game.h"
-#include "ui/screen_button.h"
 
 namespace {
 

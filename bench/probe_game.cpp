@@ -15,6 +15,7 @@
 #include "anim/score_disolve_animation.h"
 #include "anim/selector_animation.h"
 #include "anim/swap_animation.h"
+#include "assets/pictures.h"
 #include "frontend/globals.h"
 #include "frontend/loader.h"
 #include "game/board.h"

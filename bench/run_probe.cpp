@@ -23,6 +23,7 @@
 #include <map>
 #include <thread>
 
+#include "assets/pictures.h"
 #include "frontend/globals.h"
 #include "frontend/menus.h"
 #include "game/globals.h"
