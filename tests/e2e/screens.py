@@ -3,6 +3,8 @@ Shared by the end-to-end tests and the screenshot script."""
 
 import time
 
+import places as P
+
 from vorlix_e2e import (BOARD_X, BOARD_Y, CELL_DX, CELL_DY, DISPLAY_W, FACE, Failure,
                         cell_centre, cell_corner, display_rect, everything, pack565, pixels_in,
                         ratio_on, shrink, signature, stretch_source_col, stretch_source_row)
@@ -10,23 +12,30 @@ from vorlix_e2e import (BOARD_X, BOARD_Y, CELL_DX, CELL_DY, DISPLAY_W, FACE, Fai
 SIZE = 8
 
 # Buttons, top-left corners on the canvas (sizes come from their pictures).
-INSTRUCTIONS_PLAY = (384, 368, "instructions_play_off")
-CHOICE_PLAY = (223, 414, "playchoice_play_off")
-CHOICE_MOVES = (74, 275, "playchoice_moves_off")
-CHOICE_TIME = (335, 275, "playchoice_time_off")
-GAME_PAUSE = (22, 263, "game_pause_off")
-GAME_SOUND = (22, 325, "game_sounds_off_off")
-GAME_NEW = (22, 387, "game_newgame_off")
-GAME_HINT = (22, 450, "game_hint_off")
-GAMEOVER_PLAY = (220, 369, "gameover_playagain_off")
+def _button(box, picture):
+    return box.x, box.y, picture
 
-MOVES_MARK = (69, 271)
-TIME_MARK = (330, 271)
 
-SCORE_BOX = (14, 212, 142, 42)          # inside the score field, around (85, 233)
-PROGRESS_BAR = (192, 453)
-LOAD_BAR_CENTRE = (260, 380)
-FINAL_SCORE_CENTRE = (305, 305)
+INSTRUCTIONS_PLAY = _button(P.instructions_play_button, "instructions_play_off")
+CHOICE_PLAY = _button(P.playchoice_play_button, "playchoice_play_off")
+CHOICE_MOVES = _button(P.playchoice_moves_button, "playchoice_moves_off")
+CHOICE_TIME = _button(P.playchoice_time_button, "playchoice_time_off")
+GAME_PAUSE = _button(P.pause_button, "game_pause_off")
+GAME_SOUND = _button(P.sound_button, "game_sounds_off_off")
+GAME_NEW = _button(P.new_game_button, "game_newgame_off")
+GAME_HINT = _button(P.hint_button, "game_hint_off")
+GAMEOVER_PLAY = _button(P.gameover_playagain_button, "gameover_playagain_off")
+
+MOVES_MARK = (P.moves_marker_x, P.mode_marker_y)
+TIME_MARK = (P.time_marker_x, P.mode_marker_y)
+
+# Inside the score field, around its centre: two pixels in from the box's sides.
+SCORE_BOX = (P.score_box_centre_x - P.score_box_width // 2 + 1,
+             P.score_box_centre_y - P.score_box_height // 2, P.score_box_width - 2,
+             P.score_box_height)
+PROGRESS_BAR = (P.progress_bar.x, P.progress_bar.y)
+LOAD_BAR_CENTRE = (P.load_bar_centre_x, P.load_bar_centre_y)
+FINAL_SCORE_CENTRE = (P.final_score_centre_x, P.final_score_centre_y)
 
 
 def button_rect(assets, button):

@@ -16,12 +16,15 @@ import sys
 import tempfile
 import time
 
+import places
+
 CANVAS_W, CANVAS_H = 640, 520
 DISPLAY_W, DISPLAY_H = 320, 240
 WHITE = 0xFFFFFF
 
-# Board geometry on the canvas.
-BOARD_X, BOARD_Y, CELL_DX, CELL_DY, FACE = 205, 60, 50, 47, 35
+# Board geometry on the canvas, as the game has it.
+BOARD_X, BOARD_Y = places.board_left, places.board_top
+CELL_DX, CELL_DY, FACE = places.cell_step_x, places.cell_step_y, places.face_size
 
 # Exit code ctest reads as "skipped".
 SKIP = 77
