@@ -16,6 +16,8 @@ packages=(
   valgrind time python3
   # The desktop launcher: SDL 1.2 on SDL 2, and the screen size for its scale.
   libsdl1.2-compat x11-utils
+  # A window to put over the game's in the launcher's end-to-end test (xlogo).
+  x11-apps
   # Checks of the installed metainfo, desktop entry and man page.
   appstream desktop-file-utils man-db
 )

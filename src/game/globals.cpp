@@ -22,3 +22,5 @@ int selected_row = -1;
 int game_round = 0;
 
 std::atomic<int> game_paused{0};
+
+std::atomic<int> game_serial{0};

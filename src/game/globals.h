@@ -46,3 +46,8 @@ extern int game_round;
 // thread (pause, resume, a new game); read by the game flow, which then holds the board and
 // the hint, and by the animator, which then holds the energy bar.
 extern std::atomic<int> game_paused;
+
+// Shared word. Number of the game being played: raised by the main thread as each game
+// starts (load_screen_game); read by the animator thread when the energy runs out, to name
+// the game in its report, so that a late report never ends a newer game.
+extern std::atomic<int> game_serial;
