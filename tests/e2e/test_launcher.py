@@ -128,12 +128,23 @@ def wait_shown_again(game, before, what, timeout=10):
         raise Failure("%s (at best %.1f %% as before)" % (e, 100 * best[0]))
 
 
+def window_position(game):
+    """Where the game's window sits on the screen (SDL 2 centres it)."""
+    rc, out = game.xvfb.xdotool("getwindowgeometry", game.window)
+    m = re.search(r"Position: (\d+),(\d+)", out)
+    if rc != 0 or not m:
+        raise Failure("no window position: %s" % out)
+    return int(m.group(1)), int(m.group(2))
+
+
 def cover_with_xlogo(game, before):
     """Puts an xlogo window over the game's window until the game's window shows it, then
     ends it. Without a window manager it stays where its geometry puts it."""
-    xlogo = subprocess.Popen(["xlogo", "-geometry", "%dx%d+%d+%d" % COVER], env=game.xvfb.env,
-                             stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
-                             start_new_session=True)
+    x, y = window_position(game)
+    w, h, dx, dy = COVER
+    xlogo = subprocess.Popen(["xlogo", "-geometry", "%dx%d+%d+%d" % (w, h, x + dx, y + dy)],
+                             env=game.xvfb.env, stdout=subprocess.DEVNULL,
+                             stderr=subprocess.DEVNULL, start_new_session=True)
     vorlix_e2e._running.add(xlogo)
     try:
         rc, out = game.xvfb.xdotool("search", "--sync", "--onlyvisible", "--name", "^xlogo$")
@@ -149,8 +160,8 @@ def cover_with_xlogo(game, before):
         vorlix_e2e._running.discard(xlogo)
 
 
-# The cover, in window coordinates: well over half of the game's 640x480 window.
-COVER = (440, 330, 120, 90)
+# The cover, in window coordinates: two thirds of the game's 640x480 window.
+COVER = (520, 390, 60, 45)
 
 
 def case_covered(launcher, data_dir):
