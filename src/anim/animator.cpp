@@ -169,8 +169,10 @@ bool run_animator_tick(Screen_Layout* screen) {
     } else if (Score_Disolve_Animation* energy = screen->disolve_anim.load()) {
         if (energy->EOL()) {
             // The energy has run out: the thread ends here, without a flip, and every
-            // other animation stays where it is.
+            // other animation stays where it is. The event loop is told at once, so that
+            // the game ends without waiting for input.
             remove_from_slot(screen->disolve_anim, energy);
+            main_game->post_energy_out(game_serial.load());
             return false;
         }
         // Paused, the energy stands still: the bar is neither drained nor drawn again.

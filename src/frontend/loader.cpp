@@ -217,6 +217,7 @@ void wire_callbacks() {
     game->set_load_func(load_screen_game);
     game->set_buttonpress_func(button_screen_game);
     game->set_buttonover_func(motion_screen_game);
+    game->set_energy_out_func(energy_ran_out);
     Screen_Layout* gameover = main_game->get_screen(screen_gameover);
     gameover->set_load_func(load_screen_gameover);
     gameover->set_buttonpress_func(button_screen_gameover);

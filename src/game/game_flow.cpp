@@ -73,6 +73,7 @@ void load_screen_game()
     game_paused.store(0);
     if (game_screen()->get_button(screen_game_button_resume)->is_active())
         trade_buttons(screen_game_button_resume, screen_game_button_pause);
+    game_serial.fetch_add(1);
     game_round = 0;
     timer_points.store(0);
     points.store(0);
@@ -114,6 +115,15 @@ int time_up()
         return 0;
     main_game->load_screen(screen_gameover);
     return 1;
+}
+
+// The animator's report that the energy bar has ended: the game-over screen shows without
+// waiting for the player's next touch. The report reaches the game screen only while it is
+// shown; one naming an earlier game, come late, ends nothing.
+void energy_ran_out(int game)
+{
+    if (game == game_serial.load())
+        time_up();
 }
 
 void button_screen_game(int id)

@@ -9,6 +9,7 @@ void select_cell(int cell);
 void start_round();
 void drop_all_columns();
 int time_up();
+void energy_ran_out(int game);
 void pause_pressed();
 void resume_pressed();
 void sound_off_pressed();

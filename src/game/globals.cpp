@@ -23,6 +23,8 @@ int game_round = 0;
 
 std::atomic<int> game_paused{0};
 
+std::atomic<int> game_serial{0};
+
 int screen_game = -1;
 int screen_gameover = -1;
 int screen_playchoice = -1;

@@ -47,6 +47,11 @@ extern int game_round;
 // the hint, and by the animator, which then holds the energy bar.
 extern std::atomic<int> game_paused;
 
+// Shared word. Number of the game being played: raised by the main thread as each game
+// starts (load_screen_game); read by the animator thread when the energy runs out, to name
+// the game in its report, so that a late report never ends a newer game.
+extern std::atomic<int> game_serial;
+
 // The game screen, the screens its flow goes to, its buttons and its clips: made by the
 // loader during start-up, -1 until then; read-only afterwards by both threads.
 extern int screen_game;

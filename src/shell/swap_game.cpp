@@ -173,12 +173,41 @@ void Swap_Game::run_game() {
             if (current_screen != -1)
                 screens[current_screen]->do_mousepress(event.button.x, event.button.y);
             break;
+        case SDL_VIDEOEXPOSE:
+            present_again();
+            break;
+        case SDL_ACTIVEEVENT:
+            // Shown again after being minimised: nothing of the old picture is left.
+            if (event.active.gain != 0 && (event.active.state & SDL_APPACTIVE) != 0)
+                present_again();
+            break;
+        case energy_out_event:
+            if (current_screen != -1) screens[current_screen]->do_energy_out(event.user.code);
+            break;
         case SDL_QUIT:
             return;
         default:
             break;
         }
     }
+}
+
+// SDL 2 under sdl12-compat keeps no copy of the window, unlike classic SDL's X11 driver:
+// whatever covered it stays until the canvas is presented again. Exposes already queued
+// behind this one are answered by the same flip. The game itself does not change.
+void Swap_Game::present_again() {
+    SDL_Event later;
+    while (SDL_PeepEvents(&later, 1, SDL_GETEVENT, SDL_VIDEOEXPOSEMASK) > 0) {
+    }
+    flip_screen();
+}
+
+void Swap_Game::post_energy_out(int game) {
+    SDL_Event event{};
+    event.type = energy_out_event;
+    event.user.type = energy_out_event;
+    event.user.code = game;
+    SDL_PushEvent(&event);
 }
 
 // Wall-clock seconds since start with millisecond steps (ftime's reading, without ftime).

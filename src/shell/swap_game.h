@@ -15,6 +15,10 @@ constexpr int max_screens = 20;
 constexpr int font_slots = 60;
 constexpr int max_sound_clips = 40;
 
+// The game's own event: the time-mode energy has run out. Its user code is the number of
+// the game it ran out in, so that a late report can be told from a newer game.
+constexpr Uint8 energy_out_event = SDL_USEREVENT;
+
 // One clip, converted once to the device format. position == length means idle.
 struct Sound_Clip {
     SDL_AudioSpec spec;
@@ -34,11 +38,16 @@ public:
     void fade_screen(int id);
     void run_game();
     double current_time();  // also called by the animator thread
+    // Any thread: queues energy_out_event for the given game. A full queue drops it: the
+    // game then ends at the next press or hover on the game screen, as it did without.
+    void post_energy_out(int game);
 
     // Canvas and text (both threads).
     void draw_noflip(int x, int y, SDL_Surface* picture, int sx, int sy, int sw, int sh);
     void draw(int x, int y, SDL_Surface* picture, int sx, int sy, int sw, int sh);
     void flip_screen();
+    // Main thread: shows the canvas again, as it stands, after the window was covered.
+    void present_again();
     void backup_screen();
     void unbackup_screen();
     // The same for one rectangle of the canvas (clipped to it), kept at its place in the

@@ -16,7 +16,8 @@ Screen_Layout::Screen_Layout()
       animator_running(0),
       load_func(nullptr),
       buttonpress_func(nullptr),
-      buttonover_func(nullptr) {
+      buttonover_func(nullptr),
+      energy_out_func(nullptr) {
     for (auto& slot : cell_anims) slot = nullptr;
     for (auto& slot : drop_anims) slot = nullptr;
     selector_anim = nullptr;
@@ -39,6 +40,8 @@ void Screen_Layout::set_load_func(void (*func)()) { load_func = func; }
 void Screen_Layout::set_buttonpress_func(void (*func)(int)) { buttonpress_func = func; }
 
 void Screen_Layout::set_buttonover_func(void (*func)(int, bool)) { buttonover_func = func; }
+
+void Screen_Layout::set_energy_out_func(void (*func)(int)) { energy_out_func = func; }
 
 int Screen_Layout::make_button(int x, int y, const char* off_path, int width, int height) {
     // The table is fixed: a button beyond it is refused rather than written past the end.
@@ -90,4 +93,8 @@ void Screen_Layout::do_mousemovement(int x, int y) {
             return;
         }
     }
+}
+
+void Screen_Layout::do_energy_out(int game) {
+    if (energy_out_func != nullptr) energy_out_func(game);
 }

@@ -32,12 +32,15 @@ public:
     void set_load_func(void (*func)());
     void set_buttonpress_func(void (*func)(int));
     void set_buttonover_func(void (*func)(int, bool));
+    // Told, through the event loop, that the time-mode energy ran out in the given game.
+    void set_energy_out_func(void (*func)(int game));
     // The new button's id, or -1 when the screen already holds max_buttons.
     int make_button(int x, int y, const char* off_path, int width, int height);
     Screen_Button* get_button(int id);
     void show();
     void do_mousepress(int x, int y);       // display coordinates
     void do_mousemovement(int x, int y);    // display coordinates
+    void do_energy_out(int game);
 
     // Animator (anim/animator.cpp). Main thread only.
     void start_animation(int index, SDL_Surface** frames);
@@ -78,4 +81,5 @@ public:
     void (*load_func)();
     void (*buttonpress_func)(int);
     void (*buttonover_func)(int, bool);
+    void (*energy_out_func)(int);
 };

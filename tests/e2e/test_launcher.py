@@ -3,8 +3,10 @@
 the window shows the 320x240 display enlarged, and pointer events arrive in the window's
 own coordinates. Skipped when sdl12-compat is not installed.
 
-Usage: test_launcher.py BUILD_DIR [game|pointer|default-scale]...
+Usage: test_launcher.py BUILD_DIR [game|pointer|covered|default-scale]...
   game           a moves game at scale 2, with the sound going to a file
+  covered        another window put over the game's and taken away, then the game's
+                 window unmapped and mapped again: with no input, it shows what it showed
   pointer        at scales 1, 2 and 3: window size, crisp pixels, and a press on the
                  instructions' PLAY at window coordinates reaching the mode choice
   default-scale  without VORLIX_SCALE the largest scale that fits the screen
@@ -106,6 +108,84 @@ def case_game(launcher, data_dir):
             raise Failure("only silence reached the sound device")
 
 
+def same_share(a, b):
+    """Share of the pixels two window shots of one size agree on."""
+    return sum(1 for p, q in zip(a.px, b.px) if p == q) / len(a.px)
+
+
+def wait_shown_again(game, before, what, timeout=10):
+    """Waits until the whole window shows exactly the picture before, with no input."""
+    best = [0.0]
+
+    def same():
+        share = same_share(game.capture_window(), before)
+        best[0] = max(best[0], share)
+        return share == 1.0
+    try:
+        game.wait_until("the window to show its picture again after %s" % what, same,
+                        timeout, interval=0.1)
+    except Failure as e:
+        raise Failure("%s (at best %.1f %% as before)" % (e, 100 * best[0]))
+
+
+def window_position(game):
+    """Where the game's window sits on the screen (SDL 2 centres it)."""
+    rc, out = game.xvfb.xdotool("getwindowgeometry", game.window)
+    m = re.search(r"Position: (\d+),(\d+)", out)
+    if rc != 0 or not m:
+        raise Failure("no window position: %s" % out)
+    return int(m.group(1)), int(m.group(2))
+
+
+def cover_with_xlogo(game, before):
+    """Puts an xlogo window over the game's window until the game's window shows it, then
+    ends it. Without a window manager it stays where its geometry puts it."""
+    x, y = window_position(game)
+    w, h, dx, dy = COVER
+    xlogo = subprocess.Popen(["xlogo", "-geometry", "%dx%d+%d+%d" % (w, h, x + dx, y + dy)],
+                             env=game.xvfb.env, stdout=subprocess.DEVNULL,
+                             stderr=subprocess.DEVNULL, start_new_session=True)
+    vorlix_e2e._running.add(xlogo)
+    try:
+        rc, out = game.xvfb.xdotool("search", "--sync", "--onlyvisible", "--name", "^xlogo$")
+        if rc != 0:
+            raise Failure("no xlogo window: %s" % out)
+        covered = COVER[0] * COVER[1] / len(before.px)
+        game.wait_until("xlogo to cover the game's window",
+                        lambda: same_share(game.capture_window(), before) < 1 - covered / 2,
+                        10, interval=0.1)
+    finally:
+        xlogo.kill()
+        xlogo.wait()
+        vorlix_e2e._running.discard(xlogo)
+
+
+# The cover, in window coordinates: two thirds of the game's 640x480 window.
+COVER = (520, 390, 60, 45)
+
+
+def case_covered(launcher, data_dir):
+    # No window manager runs here: minimising is what it would do to the window, unmap it,
+    # and restoring maps it again.
+    assets = Assets(data_dir)
+    with Session(data_dir, screen=SCREEN, binary=launcher, scale=2,
+                 extra_env={"VORLIX_SCALE": "2"}) as game:
+        S.reach_instructions(game, assets)
+        game.park_pointer()
+        before = game.capture_window()
+
+        cover_with_xlogo(game, before)
+        wait_shown_again(game, before, "a window over it went away")
+
+        for action in ("windowunmap", "windowmap"):
+            rc, out = game.xvfb.xdotool(action, "--sync", game.window)
+            if rc != 0:
+                raise Failure("xdotool %s failed: %s" % (action, out))
+        wait_shown_again(game, before, "it was unmapped and mapped again")
+        game.quit_with_escape()
+        game.check_quiet()
+
+
 def case_default_scale(launcher, data_dir):
     # 1280x1024: scale 4 (960 rows) would leave less than a tenth of the height free.
     with Session(data_dir, screen=SCREEN, binary=launcher, scale=3) as game:
@@ -115,11 +195,12 @@ def case_default_scale(launcher, data_dir):
             raise Failure("on a 1280x1024 screen the window is %dx%d, not 960x720" % size)
 
 
-CASES = {"game": case_game, "pointer": case_pointer, "default-scale": case_default_scale}
+CASES = {"game": case_game, "pointer": case_pointer, "covered": case_covered,
+         "default-scale": case_default_scale}
 
 
 def main():
-    need_tools("Xvfb", "xdotool", "import", "xdpyinfo")
+    need_tools("Xvfb", "xdotool", "import", "xdpyinfo", "xlogo")
     if len(sys.argv) < 2:
         sys.exit(__doc__)
     build_dir = os.path.abspath(sys.argv[1])

@@ -220,20 +220,22 @@ TEST_F(Start_Up, CallbacksAreWiredPerScreen) {
         void (*load)();
         void (*press)(int);
         void (*over)(int, bool);
+        void (*energy_out)(int);
     };
     const Case cases[] = {
-        {screen_intro, load_screen_intro, nullptr, nullptr},
-        {screen_intro2, load_screen_intro2, nullptr, nullptr},
-        {screen_instructions, nullptr, button_screen_instructions, nullptr},
-        {screen_playchoice, load_screen_playchoice, button_screen_playchoice, nullptr},
-        {screen_game, load_screen_game, button_screen_game, motion_screen_game},
-        {screen_gameover, load_screen_gameover, button_screen_gameover, nullptr},
+        {screen_intro, load_screen_intro, nullptr, nullptr, nullptr},
+        {screen_intro2, load_screen_intro2, nullptr, nullptr, nullptr},
+        {screen_instructions, nullptr, button_screen_instructions, nullptr, nullptr},
+        {screen_playchoice, load_screen_playchoice, button_screen_playchoice, nullptr, nullptr},
+        {screen_game, load_screen_game, button_screen_game, motion_screen_game, energy_ran_out},
+        {screen_gameover, load_screen_gameover, button_screen_gameover, nullptr, nullptr},
     };
     for (const Case& c : cases) {
         Screen_Layout* s = main_game->get_screen(c.screen);
         EXPECT_EQ(s->load_func, c.load) << "screen " << c.screen;
         EXPECT_EQ(s->buttonpress_func, c.press) << "screen " << c.screen;
         EXPECT_EQ(s->buttonover_func, c.over) << "screen " << c.screen;
+        EXPECT_EQ(s->energy_out_func, c.energy_out) << "screen " << c.screen;
     }
 }
 

@@ -69,6 +69,7 @@ protected:
         screen->set_load_func(load_screen_game);
         screen->set_buttonpress_func(button_screen_game);
         screen->set_buttonover_func(motion_screen_game);
+        screen->set_energy_out_func(energy_ran_out);
 
         for (int kind = 0; kind < max_face_kinds; ++kind) {
             const Rgb colour{(kind * 37) % 256, (kind * 91) % 256, 255 - kind * 11};

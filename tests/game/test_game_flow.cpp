@@ -272,6 +272,66 @@ TEST_F(Game_Flow_Test, RunOutOfEnergyEndsTheGameAtTheNextPressOrHover)
     EXPECT_EQ(selected_col, 2);
 }
 
+// Runs the event loop over what is queued now, as the game would between two inputs.
+void handle_queued_events()
+{
+    SDL_Event quit{};
+    quit.type = SDL_QUIT;
+    SDL_PushEvent(&quit);
+    test_game()->run_game();
+}
+
+void drop_queued_events()
+{
+    SDL_Event event;
+    while (SDL_PollEvent(&event)) {
+    }
+}
+
+// A time-mode game whose energy runs out ends by itself, with no input: the tick that
+// takes the drained bar away reports it, and the event loop shows the game-over screen.
+// A report that comes late, after a new game has started, does not end the new one, not
+// even between the new game's own last two ticks, when its energy already reads below 0.
+TEST_F(Game_Flow_Test, EnergyRunningOutEndsTheGameByItselfWithinATick)
+{
+    drop_queued_events();
+    playchoice_option.store(0);
+    // Ticks are stepped by hand: the game's own thread is stopped once the game is dealt.
+    auto start_hand_stepped_game = [&] {
+        test_game()->load_screen(screen_game);
+        screen->stop_animator_engine();
+        for (int tick = 0; tick < 500 && screen->score_anim.load() != nullptr; ++tick)
+            run_animator_tick(screen);
+        ASSERT_EQ(screen->score_anim.load(), nullptr);  // the next tick drains
+        timer_points.store(1);
+    };
+
+    start_hand_stepped_game();
+    EXPECT_TRUE(run_animator_tick(screen));
+    EXPECT_EQ(timer_points.load(), 0);
+    EXPECT_TRUE(run_animator_tick(screen));  // below 0: the bar has drawn its last
+    EXPECT_EQ(timer_points.load(), -1);
+    EXPECT_FALSE(run_animator_tick(screen));  // the bar ends, and with it the thread
+    handle_queued_events();
+    EXPECT_TRUE(showing(screen_gameover));
+
+    // The same again, but the report stays queued while a new game starts.
+    test_game()->current_screen = screen_game;
+    start_hand_stepped_game();
+    run_animator_tick(screen);
+    run_animator_tick(screen);
+    ASSERT_FALSE(run_animator_tick(screen));
+    start_hand_stepped_game();
+    run_animator_tick(screen);
+    run_animator_tick(screen);
+    ASSERT_EQ(timer_points.load(), -1);
+    handle_queued_events();
+    EXPECT_TRUE(showing(screen_game));
+    EXPECT_FALSE(run_animator_tick(screen));
+    handle_queued_events();
+    EXPECT_TRUE(showing(screen_gameover));
+}
+
 TEST_F(Game_Flow_Test, PairedButtonsTradePlaces)
 {
     struct Case {
@@ -571,6 +631,24 @@ TEST_F(Live_Game_Test, TimeModePressedAtTheLastMomentNeverFreezes)
     }
     // The case that froze is the one tried, not only presses that came too late.
     EXPECT_GT(ended_after_the_line, 0);
+}
+
+// A real time-mode game left alone after Play: the game-over screen comes by itself. The
+// event loop runs in slices, as it would between inputs that never come.
+TEST_F(Live_Game_Test, TimeModeLeftAloneEndsByItself)
+{
+    drop_queued_events();
+    start_live_game(0);
+    ASSERT_TRUE(wait_for_drain_tick());
+    timer_points.store(3);  // a few ticks of energy left, not a whole round's
+    const Uint32 deadline = SDL_GetTicks() + 10000;
+    while (showing(screen_game) && SDL_GetTicks() < deadline) {
+        SDL_Delay(10);
+        handle_queued_events();
+    }
+    EXPECT_TRUE(showing(screen_gameover));
+    EXPECT_EQ(timer_points.load(), -1);
+    EXPECT_FALSE(thread_runs());
 }
 
 // Paused for some forty ticks, the energy stands still and the board ignores the pointer;

@@ -342,6 +342,81 @@ TEST_F(Shell, EventLoopLooksUpTheShownScreenForEveryEvent) {
     EXPECT_EQ(game->current_screen, second);
 }
 
+// A covered or minimised window has lost its picture: an expose, or the window shown
+// again, presents the canvas as it stands. Other activity changes presents nothing.
+TEST_F(Shell, WindowShownAgainPresentsTheCanvasAgain) {
+    struct Case {
+        const char* what;
+        Uint8 type;
+        Uint8 gain;
+        Uint8 state;
+        bool presents;
+    };
+    const Case cases[] = {
+        {"expose", SDL_VIDEOEXPOSE, 0, 0, true},
+        {"restored", SDL_ACTIVEEVENT, 1, SDL_APPACTIVE, true},
+        {"restored with focus", SDL_ACTIVEEVENT, 1, SDL_APPACTIVE | SDL_APPINPUTFOCUS, true},
+        {"minimised", SDL_ACTIVEEVENT, 0, SDL_APPACTIVE, false},
+        {"pointer entered", SDL_ACTIVEEVENT, 1, SDL_APPMOUSEFOCUS, false},
+        {"key focus", SDL_ACTIVEEVENT, 1, SDL_APPINPUTFOCUS, false},
+    };
+    const Rgb shown = {255, 0, 0}, drawn_since = {0, 0, 255};
+    game->load_screen(make_recording_screen());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fill_surface(game->canvas, shown);
+        game->flip_screen();
+        fill_surface(game->canvas, drawn_since);  // not flipped yet
+        SDL_Event e{};
+        e.type = c.type;
+        if (c.type == SDL_ACTIVEEVENT) {
+            e.active.type = c.type;
+            e.active.gain = c.gain;
+            e.active.state = c.state;
+        } else {
+            e.expose.type = c.type;
+        }
+        SDL_PushEvent(&e);
+        SDL_PushEvent(&e);  // a second one in a row is answered by the same flip
+        push_quit();
+        game->run_game();
+        EXPECT_EQ(pixel_at(game->video_surface, 0, 0), to_565(c.presents ? drawn_since : shown));
+        EXPECT_EQ(pixel_at(game->video_surface, display_width - 1, display_height - 1),
+                  to_565(c.presents ? drawn_since : shown));
+        EXPECT_EQ(next_queued_type(), -1);
+        EXPECT_TRUE(presses.empty());
+        EXPECT_TRUE(hovers.empty());
+    }
+}
+
+// The game's own report that the energy ran out goes to the shown screen, with the game's
+// number; a screen without a use for it, or no screen, gets nothing.
+TEST_F(Shell, EnergyOutReachesTheShownScreenWithItsGame) {
+    static std::vector<int> reports;
+    reports.clear();
+    const int listening = make_recording_screen();
+    game->get_screen(listening)->set_energy_out_func([](int game) { reports.push_back(game); });
+    const int deaf = make_recording_screen();
+
+    game->load_screen(listening);
+    game->post_energy_out(7);
+    game->post_energy_out(-3);
+    push_quit();
+    game->run_game();
+    EXPECT_EQ(reports, (std::vector<int>{7, -3}));
+
+    game->load_screen(deaf);
+    game->post_energy_out(8);
+    push_quit();
+    game->run_game();
+    game->current_screen = -1;
+    game->post_energy_out(9);
+    push_quit();
+    game->run_game();
+    EXPECT_EQ(reports, (std::vector<int>{7, -3}));
+    EXPECT_TRUE(presses.empty());
+}
+
 TEST_F(Shell, ClockCountsSecondsSinceStart) {
     const double now = game->current_time();
     const double whole = static_cast<double>(std::time(nullptr) - game->start_seconds);

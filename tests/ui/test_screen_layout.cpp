@@ -77,6 +77,7 @@ TEST_F(Screen, StartsEmpty) {
     EXPECT_EQ(screen->load_func, nullptr);
     EXPECT_EQ(screen->buttonpress_func, nullptr);
     EXPECT_EQ(screen->buttonover_func, nullptr);
+    EXPECT_EQ(screen->energy_out_func, nullptr);
     EXPECT_EQ(screen->animator_thread.load(), std::thread::id());
     EXPECT_EQ(screen->animator_running.load(), 0);
     EXPECT_EQ(screen->swap_anim.load(), nullptr);
