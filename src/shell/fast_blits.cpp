@@ -2,6 +2,7 @@
 // Threads: called under the canvas guards; no state of its own.
 #include "shell/fast_blits.h"
 
+#include <cstdint>
 #include <cstring>
 
 #if defined(__SSE2__)
@@ -157,20 +158,55 @@ struct Fixed_Offsets {
     static constexpr int r = R, g = G, b = B;
 };
 
+// A constant the compiler cannot see through stays in a register: ARM then masks a shifted
+// word in one instruction (AND with a shifted operand) instead of a shift and an AND,
+// and adds the rounding inside the multiply-accumulate.
+inline Uint32 in_register(Uint32 value) {
+#if defined(__GNUC__)
+    __asm__("" : "+r"(value));
+#endif
+    return value;
+}
+
+template <class Offsets>
+struct Pair_Blender {
+    Uint32 alpha, keep, round, mask_f8, mask_fc;
+
+    explicit Pair_Blender(unsigned a)
+        : alpha(a), keep(256 - a), round(in_register(0x00ff00ff)),
+          mask_f8(in_register(0x00f800f8)), mask_fc(in_register(0x00fc00fc)) {}
+
+    // Two canvas pixels d (a word) under the two picture pixels at from.
+    Uint32 blend(const Uint8* from, Uint32 d, const Offsets& at) const {
+        const auto pair_of = [from](int offset) {
+            return Uint32(from[offset]) << first_half | Uint32(from[bytes_24 + offset]) << second_half;
+        };
+        // Each field widened as SDL widens it, in its lane's low byte; each sum in two
+        // multiply-accumulates (kept so: regrouped, the rounding costs an add).
+        const Uint32 r = pair_of(at.r) * alpha + in_register(((d >> 8) & mask_f8) * keep + round);
+        const Uint32 g = pair_of(at.g) * alpha + in_register(((d >> 3) & mask_fc) * keep + round);
+        const Uint32 b = pair_of(at.b) * alpha + in_register(((d << 3) & mask_f8) * keep + round);
+        // Each lane's top bits are the field: blue moved beside green, then both into
+        // their 565 places (masks ARM takes as immediates).
+        const Uint32 gb = (g & 0xfc00fc00) | ((b & 0xf800f800) >> 6);
+        return (r & 0xf800f800) | (gb >> 5);
+    }
+};
+
 template <class Offsets>
 void blend_row_pairs(const Uint8* from, Uint16* to, int n, const Offsets& at, unsigned alpha) {
-    const Uint32 keep = 256 - alpha, round = 0x00ff00ff;
-    const auto pair_of = [&from](int offset) {
-        return Uint32(from[offset]) << first_half | Uint32(from[bytes_24 + offset]) << second_half;
-    };
+    const Pair_Blender<Offsets> blender(alpha);
     int i = 0;
-    for (; i + 2 <= n; i += 2, from += 2 * bytes_24) {
-        Uint32 d = load_pair(to + i);
-        const Uint32 r = pair_of(at.r) * alpha + ((d >> 8) & 0x00f800f8) * keep + round;
-        const Uint32 g = pair_of(at.g) * alpha + ((d >> 3) & 0x00fc00fc) * keep + round;
-        const Uint32 b = pair_of(at.b) * alpha + ((d << 3) & 0x00f800f8) * keep + round;
-        d = (r & 0xf800f800) | ((g >> 5) & 0x07e007e0) | ((b >> 11) & 0x001f001f);
-        store_pair(to + i, d);
+    // Four pixels a round: two words of the canvas.
+    for (; i + 4 <= n; i += 4, from += 4 * bytes_24) {
+        const Uint32 d0 = load_pair(to + i), d1 = load_pair(to + i + 2);
+        store_pair(to + i, blender.blend(from, d0, at));
+        store_pair(to + i + 2, blender.blend(from + 2 * bytes_24, d1, at));
+    }
+    if (i + 2 <= n) {
+        store_pair(to + i, blender.blend(from, load_pair(to + i), at));
+        i += 2;
+        from += 2 * bytes_24;
     }
     if (i < n) to[i] = blend_565(from[at.r], from[at.g], from[at.b], to[i], alpha);
 }
@@ -382,6 +418,17 @@ void stretch_row_any(const Uint16* from, int from_w, Uint16* to, int to_w) {
     }
 }
 
+#if !defined(__SSE2__)
+// The first pixels of two words of 16-bit pixels, as one word.
+inline Uint32 even_halves(Uint32 a, Uint32 b) {
+#if SDL_BYTEORDER == SDL_LIL_ENDIAN
+    return (a & 0xffff) | (b << 16);
+#else
+    return (a & 0xffff0000) | (b >> 16);
+#endif
+}
+#endif
+
 // Exactly half as wide: every other pixel, from the first.
 void stretch_row_halves(const Uint16* from, Uint16* to, int to_w) {
     int i = 0;
@@ -393,6 +440,28 @@ void stretch_row_halves(const Uint16* from, Uint16* to, int to_w) {
         const __m128i lo = _mm_srai_epi32(_mm_slli_epi32(_mm_loadu_si128(in), 16), 16);
         const __m128i hi = _mm_srai_epi32(_mm_slli_epi32(_mm_loadu_si128(in + 1), 16), 16);
         _mm_storeu_si128(reinterpret_cast<__m128i*>(to + i), _mm_packs_epi32(lo, hi));
+    }
+#else
+    // Two display pixels to a 32-bit store, the even pixels of two source words, when
+    // both rows allow word accesses (always, for surfaces SDL makes).
+    if (i < to_w && reinterpret_cast<std::uintptr_t>(to) % 4 != 0) {
+        to[0] = from[0];
+        i = 1;
+    }
+    if (reinterpret_cast<std::uintptr_t>(from) % 4 == 0) {
+        constexpr int step = 16;
+        for (; i + step <= to_w; i += step) {
+            const Uint8* in = static_cast<const Uint8*>(__builtin_assume_aligned(from + 2 * i, 4));
+            Uint8* out = static_cast<Uint8*>(__builtin_assume_aligned(to + i, 4));
+#pragma GCC unroll 8
+            for (int k = 0; k < step / 2; k++) {
+                Uint32 a, b;
+                std::memcpy(&a, in + 8 * k, sizeof a);
+                std::memcpy(&b, in + 8 * k + 4, sizeof b);
+                const Uint32 pair = even_halves(a, b);
+                std::memcpy(out + 4 * k, &pair, sizeof pair);
+            }
+        }
     }
 #endif
     for (; i < to_w; i++) to[i] = from[2 * i];
