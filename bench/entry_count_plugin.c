@@ -18,7 +18,7 @@
 
 QEMU_PLUGIN_EXPORT int qemu_plugin_version = QEMU_PLUGIN_VERSION;
 
-enum { max_functions = 8, max_threads = 1024 };
+enum { max_functions = 16, max_threads = 1024 };
 
 struct function {
     const char* name;
@@ -108,7 +108,11 @@ QEMU_PLUGIN_EXPORT int qemu_plugin_install(qemu_plugin_id_t id, const qemu_info_
     for (int i = 0; i < argc; i++) {
         if (strncmp(argv[i], "out=", 4) == 0) {
             path = argv[i] + 4;
-        } else if (strncmp(argv[i], "fn=", 3) == 0 && n_functions < max_functions) {
+        } else if (strncmp(argv[i], "fn=", 3) == 0) {
+            if (n_functions == max_functions) {
+                fprintf(stderr, "entry_count: at most %d functions\n", max_functions);
+                return -1;
+            }
             functions[n_functions++].name = strdup(argv[i] + 3);
         } else {
             fprintf(stderr, "entry_count: unknown argument %s\n", argv[i]);

@@ -115,12 +115,31 @@ struct Palette_Channels {
     Uint8 key;
 };
 
+#if defined(__SSE2__)
 void blend_keyed_row_plain(const Uint8* from, Uint16* to, int n, const Palette_Channels& p,
                            unsigned alpha) {
     for (int i = 0; i < n; i++) {
         const Uint8 c = from[i];
         if (c != p.key) to[i] = blend_565(p.r[c], p.g[c], p.b[c], to[i], alpha);
     }
+}
+#endif
+
+// Each palette entry's channels times alpha, plus the rounding (at most 255 * 254 + 255:
+// 16 bits), side by side so that one address reaches all three.
+struct Premultiplied_Palette {
+    Uint16 rgb[256][4];
+    Uint8 key;
+};
+
+void premultiply(const Palette_Channels& p, unsigned alpha, Premultiplied_Palette* out) {
+    for (int i = 0; i < 256; i++) {
+        out->rgb[i][0] = Uint16(p.r[i] * alpha + 255);
+        out->rgb[i][1] = Uint16(p.g[i] * alpha + 255);
+        out->rgb[i][2] = Uint16(p.b[i] * alpha + 255);
+        out->rgb[i][3] = 0;
+    }
+    out->key = p.key;
 }
 
 // Without SSE2 (the handheld), two pixels at a time in 32-bit words: one channel of both
@@ -209,6 +228,44 @@ void blend_row_pairs(const Uint8* from, Uint16* to, int n, const Offsets& at, un
         from += 2 * bytes_24;
     }
     if (i < n) to[i] = blend_565(from[at.r], from[at.g], from[at.b], to[i], alpha);
+}
+
+// The banner without SSE2: two pixels a word where neither is keyed, as the fade's rows,
+// with the palette's channels taken premultiplied.
+Uint16 blend_premultiplied(const Uint16* c, Uint16 d, unsigned keep) {
+    const unsigned r = (c[0] + ((d >> 8) & 0xf8) * keep) >> 8;
+    const unsigned g = (c[1] + ((d >> 3) & 0xfc) * keep) >> 8;
+    const unsigned b = (c[2] + ((d << 3) & 0xf8) * keep) >> 8;
+    return static_cast<Uint16>(((r << 8) & 0xf800) | ((g << 3) & 0x07e0) | (b >> 3));
+}
+
+void blend_keyed_row_pairs(const Uint8* from, Uint16* to, int n, const Premultiplied_Palette& p,
+                           unsigned alpha) {
+    const Uint32 keep = 256 - alpha, mask_f8 = in_register(0x00f800f8),
+                 mask_fc = in_register(0x00fc00fc);
+    const unsigned key = p.key;
+    int i = 0;
+    for (; i + 2 <= n; i += 2) {
+        const unsigned c0 = from[i], c1 = from[i + 1];
+        const Uint16* e0 = p.rgb[c0];
+        const Uint16* e1 = p.rgb[c1];
+        if (c0 != key && c1 != key) {
+            const Uint32 d = load_pair(to + i);
+            const Uint32 r = (Uint32(e0[0]) << first_half | Uint32(e1[0]) << second_half) +
+                             ((d >> 8) & mask_f8) * keep;
+            const Uint32 g = (Uint32(e0[1]) << first_half | Uint32(e1[1]) << second_half) +
+                             ((d >> 3) & mask_fc) * keep;
+            const Uint32 b = (Uint32(e0[2]) << first_half | Uint32(e1[2]) << second_half) +
+                             ((d << 3) & mask_f8) * keep;
+            const Uint32 gb = (g & 0xfc00fc00) | ((b & 0xf800f800) >> 6);
+            store_pair(to + i, (r & 0xf800f800) | (gb >> 5));
+        } else if (c0 != key) {
+            to[i] = blend_premultiplied(e0, to[i], keep);
+        } else if (c1 != key) {
+            to[i + 1] = blend_premultiplied(e1, to[i + 1], keep);
+        }
+    }
+    if (i < n && from[i] != key) to[i] = blend_premultiplied(p.rgb[from[i]], to[i], keep);
 }
 
 void blend_row_plain(const Uint8* from, Uint16* to, int n, const Channel_Offsets& at,
@@ -372,11 +429,6 @@ void blend_row(const Uint8* from, Uint16* to, int n, const Channel_Offsets& at, 
 }
 
 #else
-
-void blend_keyed_row(const Uint8* from, Uint16* to, int n, const Palette_Channels& p,
-                     unsigned alpha) {
-    blend_keyed_row_plain(from, to, n, p, alpha);
-}
 
 void convert_row(const Uint8* from, Uint16* to, int n, const Channel_Offsets& at) {
     convert_row_plain(from, to, n, at);
@@ -545,7 +597,9 @@ bool fast_convert_blit(SDL_Surface* src, const SDL_Rect* srcrect, SDL_Surface* d
     return true;
 }
 
-bool fast_keyed_palette_blit(SDL_Surface* src, SDL_Surface* dst, Sint16 x, Sint16 y) {
+namespace {
+
+bool keyed_palette_blit(SDL_Surface* src, SDL_Surface* dst, Sint16 x, Sint16 y, bool portable) {
     const SDL_PixelFormat* f = src->format;
     const SDL_PixelFormat* t = dst->format;
     const Uint32 both = SDL_SRCALPHA | SDL_SRCCOLORKEY;
@@ -566,11 +620,34 @@ bool fast_keyed_palette_blit(SDL_Surface* src, SDL_Surface* dst, Sint16 x, Sint1
         p.b[i] = c.b;
     }
     p.key = static_cast<Uint8>(f->colorkey);
+#if defined(__SSE2__)
+    if (!portable) {
+        for (int line = 0; line < a.h; line++)
+            blend_keyed_row(pixel_address(src, a.sx, a.sy + line),
+                            reinterpret_cast<Uint16*>(pixel_address(dst, a.dx, a.dy + line)), a.w,
+                            p, f->alpha);
+        return true;
+    }
+#else
+    (void)portable;
+#endif
+    Premultiplied_Palette times_alpha;
+    premultiply(p, f->alpha, &times_alpha);
     for (int line = 0; line < a.h; line++)
-        blend_keyed_row(pixel_address(src, a.sx, a.sy + line),
-                        reinterpret_cast<Uint16*>(pixel_address(dst, a.dx, a.dy + line)), a.w, p,
-                        f->alpha);
+        blend_keyed_row_pairs(pixel_address(src, a.sx, a.sy + line),
+                              reinterpret_cast<Uint16*>(pixel_address(dst, a.dx, a.dy + line)), a.w,
+                              times_alpha, f->alpha);
     return true;
+}
+
+}  // namespace
+
+bool fast_keyed_palette_blit(SDL_Surface* src, SDL_Surface* dst, Sint16 x, Sint16 y) {
+    return keyed_palette_blit(src, dst, x, y, false);
+}
+
+bool fast_keyed_palette_blit_portable(SDL_Surface* src, SDL_Surface* dst, Sint16 x, Sint16 y) {
+    return keyed_palette_blit(src, dst, x, y, true);
 }
 
 bool fast_stretch(SDL_Surface* src, SDL_Surface* dst) {

@@ -278,16 +278,30 @@ TEST(BannerBlend, EveryCanvasValueUnderEveryAlphaAndBothKeysIsSdlsBlend) {
             Uint8((i & 255) ^ (i >> 8));
     SDL_Surface* ours = surface_16(256, 256);
     SDL_Surface* sdls = surface_16(256, 256);
+    // As this machine blends it, and as a core without SSE2 does (two pixels a word where
+    // neither is keyed: pairs of every kind meet in each row).
+    const struct {
+        const char* name;
+        bool (*blit)(SDL_Surface*, SDL_Surface*, Sint16, Sint16);
+    } banner_blends[] = {
+        {"this machine's", fast_keyed_palette_blit},
+#if defined(__SSE2__)
+        {"portable", fast_keyed_palette_blit_portable},
+#endif
+    };
     for (int alpha = 0; alpha < 255; alpha++) {
         SCOPED_TRACE(alpha);
         for (const Uint32 key : {255u, 0u}) {   // each entry is blended under one of them
             SDL_SetColorKey(picture, SDL_SRCCOLORKEY, key);
             SDL_SetAlpha(picture, SDL_SRCALPHA | SDL_RLEACCEL, Uint8(alpha));
-            fill_every_value(ours);
             fill_every_value(sdls);
-            ASSERT_TRUE(fast_keyed_palette_blit(picture, ours, 0, 0));
             SDL_BlitSurface(picture, nullptr, sdls, nullptr);
-            ASSERT_EQ(first_difference(ours, sdls), "") << "key " << key;
+            for (const auto& blend : banner_blends) {
+                SCOPED_TRACE(blend.name);
+                fill_every_value(ours);
+                ASSERT_TRUE(blend.blit(picture, ours, 0, 0));
+                ASSERT_EQ(first_difference(ours, sdls), "") << "key " << key;
+            }
         }
     }
     for (SDL_Surface* s : {picture, ours, sdls}) SDL_FreeSurface(s);
@@ -364,6 +378,27 @@ TEST(Flip, StretchIsSdlsStretchOnRandomCanvasesInEveryFormItTakes) {
             ASSERT_EQ(first_difference(ours, sdls), "");
         }
         for (SDL_Surface* s : {from, ours, sdls}) SDL_FreeSurface(s);
+    }
+    // Rows that start off a word boundary (surfaces made over the caller's pixels): the
+    // halving takes whole words only where both rows allow them.
+    std::vector<Uint32> from_words(1024), to_words(1024);
+    for (const int from_off : {0, 1}) {
+        for (const int to_off : {0, 1}) {
+            SCOPED_TRACE(testing::Message() << "off by " << from_off << " and " << to_off);
+            Uint16* from_pixels = reinterpret_cast<Uint16*>(from_words.data()) + from_off;
+            Uint16* to_pixels = reinterpret_cast<Uint16*>(to_words.data()) + to_off;
+            const int w = 2 * 37, h = 6;   // odd display rows: both ends take single pixels
+            SDL_Surface* from = SDL_CreateRGBSurfaceFrom(from_pixels, w, h, 16, 2 * w + 2, 0xf800,
+                                                         0x07e0, 0x001f, 0);
+            SDL_Surface* ours = SDL_CreateRGBSurfaceFrom(to_pixels, w / 2, h / 2, 16, w + 2,
+                                                         0xf800, 0x07e0, 0x001f, 0);
+            SDL_Surface* sdls = surface_16(w / 2, h / 2);
+            fill_random(from, random);
+            ASSERT_TRUE(fast_stretch(from, ours));
+            ASSERT_EQ(SDL_SoftStretch(from, nullptr, sdls, nullptr), 0);
+            ASSERT_EQ(first_difference(ours, sdls), "");
+            for (SDL_Surface* s : {from, ours, sdls}) SDL_FreeSurface(s);
+        }
     }
     // Other depths are left to SDL.
     SDL_Surface* deep = SDL_CreateRGBSurface(SDL_SWSURFACE, 64, 52, 32, 0xff0000, 0xff00, 0xff, 0);
