@@ -284,6 +284,29 @@ void convert_row_plain(const Uint8* from, Uint16* to, int n, const Channel_Offse
                                     (from[at.b] >> 3));
 }
 
+// Keyed: a pixel whose three bytes, read as SDL reads them, make the key is skipped.
+template <class Offsets>
+void convert_keyed_row_fixed(const Uint8* from, Uint16* to, int n, const Offsets& at, Uint32 key) {
+    for (int i = 0; i < n; i++, from += bytes_24) {
+#if SDL_BYTEORDER == SDL_LIL_ENDIAN
+        const Uint32 pixel = from[0] | from[1] << 8 | from[2] << 16;
+#else
+        const Uint32 pixel = from[0] << 16 | from[1] << 8 | from[2];
+#endif
+        if (pixel != key)
+            to[i] = static_cast<Uint16>(((from[at.r] << 8) & 0xf800) | ((from[at.g] << 3) & 0x07e0) |
+                                        (from[at.b] >> 3));
+    }
+}
+
+void convert_keyed_row(const Uint8* from, Uint16* to, int n, const Channel_Offsets& at, Uint32 key) {
+    switch (at.r * 9 + at.g * 3 + at.b) {
+    case 2 * 9 + 1 * 3 + 0: convert_keyed_row_fixed(from, to, n, Fixed_Offsets<2, 1, 0>(), key); break;
+    case 0 * 9 + 1 * 3 + 2: convert_keyed_row_fixed(from, to, n, Fixed_Offsets<0, 1, 2>(), key); break;
+    default: convert_keyed_row_fixed(from, to, n, at, key); break;
+    }
+}
+
 #if defined(__SSE2__)
 
 // One round of interleaving the two halves of 48 bytes: byte j moves to 2j mod 47.
@@ -540,11 +563,14 @@ bool fast_copy_blit(SDL_Surface* src, const SDL_Rect* srcrect, SDL_Surface* dst,
 
 namespace {
 
-// A 24-bit picture without key or runs, onto an RGB 565 surface: where its channels are.
-bool deep_onto_565(const SDL_Surface* src, const SDL_Surface* dst, Channel_Offsets* at) {
+// A 24-bit picture without runs (and without key unless keyed), onto an RGB 565 surface:
+// where its channels are.
+bool deep_onto_565(const SDL_Surface* src, const SDL_Surface* dst, Channel_Offsets* at,
+                   bool keyed = false) {
     const SDL_PixelFormat* f = src->format;
     const SDL_PixelFormat* t = dst->format;
-    return (src->flags & (SDL_SRCCOLORKEY | SDL_RLEACCEL)) == 0 && f->BitsPerPixel == 24 &&
+    const Uint32 key_flag = (src->flags & SDL_SRCCOLORKEY) != 0;
+    return key_flag == Uint32(keyed) && (src->flags & SDL_RLEACCEL) == 0 && f->BitsPerPixel == 24 &&
            f->BytesPerPixel == bytes_24 && f->Amask == 0 &&
            byte_of(f->Rmask, f->Rshift, f->Rloss, &at->r) &&
            byte_of(f->Gmask, f->Gshift, f->Gloss, &at->g) &&
@@ -641,6 +667,24 @@ bool keyed_palette_blit(SDL_Surface* src, SDL_Surface* dst, Sint16 x, Sint16 y, 
 }
 
 }  // namespace
+
+bool fast_keyed_convert_blit(SDL_Surface* src, const SDL_Rect* srcrect, SDL_Surface* dst,
+                             Sint16 x, Sint16 y) {
+    Channel_Offsets at{};
+    // Blended (alpha below 255) it is another blit of SDL's.
+    // Asked to be kept as runs (encoded at SDL's first blit), it is left to SDL's runs.
+    if ((src->flags & SDL_RLEACCELOK) != 0 ||
+        ((src->flags & SDL_SRCALPHA) != 0 && src->format->alpha != SDL_ALPHA_OPAQUE) ||
+        !deep_onto_565(src, dst, &at, true))
+        return false;
+    Blit_Area a;
+    if (!clip_like_sdl(src, srcrect, dst, x, y, &a)) return true;
+    for (int line = 0; line < a.h; line++)
+        convert_keyed_row(pixel_address(src, a.sx, a.sy + line),
+                          reinterpret_cast<Uint16*>(pixel_address(dst, a.dx, a.dy + line)), a.w, at,
+                          src->format->colorkey);
+    return true;
+}
 
 bool fast_keyed_palette_blit(SDL_Surface* src, SDL_Surface* dst, Sint16 x, Sint16 y) {
     return keyed_palette_blit(src, dst, x, y, false);

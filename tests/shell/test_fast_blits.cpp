@@ -352,6 +352,65 @@ TEST(OpaqueBackground, EveryColourAndPlaceIsSdlsConversion) {
     for (SDL_Surface* s : {picture, ours, sdls}) SDL_FreeSurface(s);
 }
 
+// Keyed (the loading bar), each pixel is SDL's narrowing unless its three bytes make the
+// key: pixels one bit off the key are drawn, at clipped places and from parts of the
+// picture as SDL clips them.
+TEST(KeyedPicture, PixelsOffTheKeyNarrowAsSdlsKeyedBlitAndTheKeyIsSkipped) {
+    test_game();
+    std::mt19937 random(17);
+    const Place places[] = {
+        {0, 0, 0, 0, 3, 5, true, false},        {0, 0, 0, 0, -20, 490, true, true},
+        {7, 3, 101, 40, 600, 10, false, false}, {-3, -2, 60, 30, 100, 100, false, true},
+    };
+    for (const Uint32* masks : {rgb_masks, bgr_masks}) {
+        SCOPED_TRACE(masks == rgb_masks ? "RGB" : "BGR");
+        SDL_Surface* picture = surface_24(150, 60, masks);
+        SDL_Surface* ours = surface_16(canvas_width, canvas_height);
+        SDL_Surface* sdls = surface_16(canvas_width, canvas_height);
+        for (const Uint32 key : {SDL_MapRGB(picture->format, 255, 255, 255),
+                                 SDL_MapRGB(picture->format, 10, 200, 30)}) {
+            SDL_SetColorKey(picture, SDL_SRCCOLORKEY, key);
+            for (const auto& c : places) {
+                SCOPED_TRACE(testing::Message() << "key " << key << " at " << c.x << "," << c.y);
+                // A third the key, a third one bit off it, a third anything.
+                for (int y = 0; y < picture->h; y++) {
+                    for (int x = 0; x < picture->w; x++) {
+                        const int kind = int(random() % 3);
+                        const Uint32 v = kind == 0 ? key
+                                         : kind == 1 ? key ^ (1u << (random() % 24))
+                                                     : Uint32(random() & 0xffffff);
+                        Uint8* p = static_cast<Uint8*>(picture->pixels) + y * picture->pitch + x * 3;
+                        // The bytes SDL reads back as this pixel value.
+#if SDL_BYTEORDER == SDL_LIL_ENDIAN
+                        const Uint8 bytes[3] = {Uint8(v), Uint8(v >> 8), Uint8(v >> 16)};
+#else
+                        const Uint8 bytes[3] = {Uint8(v >> 16), Uint8(v >> 8), Uint8(v)};
+#endif
+                        std::memcpy(p, bytes, 3);
+                    }
+                }
+                same_random_canvases(ours, sdls, random, c.clipped);
+                SDL_Rect part = {Sint16(c.sx), Sint16(c.sy), Uint16(c.sw), Uint16(c.sh)};
+                ASSERT_TRUE(fast_keyed_convert_blit(picture, c.whole ? nullptr : &part, ours,
+                                                    Sint16(c.x), Sint16(c.y)));
+                SDL_Rect at = {Sint16(c.x), Sint16(c.y), 0, 0};
+                SDL_BlitSurface(picture, c.whole ? nullptr : &part, sdls, &at);
+                ASSERT_EQ(first_difference(ours, sdls), "");
+            }
+        }
+        // As runs, or blended, it is another blit of SDL's; unkeyed it is the plain one.
+        SDL_SetColorKey(picture, SDL_SRCCOLORKEY | SDL_RLEACCEL, 0);
+        EXPECT_FALSE(fast_keyed_convert_blit(picture, nullptr, ours, 0, 0));
+        SDL_SetColorKey(picture, SDL_SRCCOLORKEY, 0);
+        SDL_SetAlpha(picture, SDL_SRCALPHA, 100);
+        EXPECT_FALSE(fast_keyed_convert_blit(picture, nullptr, ours, 0, 0));
+        SDL_SetAlpha(picture, 0, 255);
+        SDL_SetColorKey(picture, 0, 0);
+        EXPECT_FALSE(fast_keyed_convert_blit(picture, nullptr, ours, 0, 0));
+        for (SDL_Surface* s : {picture, ours, sdls}) SDL_FreeSurface(s);
+    }
+}
+
 TEST(Flip, StretchIsSdlsStretchOnRandomCanvasesInEveryFormItTakes) {
     test_game();
     std::mt19937 random(7);
