@@ -96,10 +96,13 @@ arm_counts "$OUT/startup.log" "$B/vorlix_startup_probe"
 awk '$1 == "entry" && $3 == 0 {
        if ($2 == 0) start = $4
        if ($2 == 1) at = $4
-       if ($2 == 2 && at) {step = $4 - at; at = 0; n++; sum += step; if (step > max) max = step}
+       if ($2 == 2 && at) {
+         step = $4 - at; at = 0; n++; sum += step; if (step > max) max = step
+         fade[int((n - 1) / 38)] += step }
        if ($2 == 3) last = $4 }
-     END {printf "fade_step=%d\nfade_steps=%d\nfades=%d\nchain=%d\noutside=%d\n",
-          max, n, sum, last - start, last - start - sum}' "$OUT/startup.log" > "$OUT/values"
+     END {printf "arm_fade_step=%d\narm_fade_steps=%d\narm_fades=%d\narm_fade_whole=%d\narm_chain=%d\narm_outside=%d\n",
+          max, n, sum, (fade[0] > fade[1] ? fade[0] : fade[1]), last - start, last - start - sum}' \
+  "$OUT/startup.log" > "$OUT/values"
 
 # Tick probe, flips: between successive entries of the flip, inside probe_flips.
 FNS=('probe_flips(int)' 'Swap_Game::flip_screen()')
@@ -107,25 +110,40 @@ arm_counts "$OUT/flip.log" "$B/vorlix_tick_probe" flip 11
 awk '$1 == "entry" && $3 == 0 {
        if ($2 == 0) on = 1
        else if (on) {if (prev) {d = $4 - prev; n++; sum += d; if (d > max) max = d}; prev = $4}}
-     END {printf "flip=%d\nflip_mean=%.0f\n", max, sum / n}' "$OUT/flip.log" >> "$OUT/values"
+     END {printf "arm_flip=%d\narm_flip_mean=%.0f\n", max, sum / n}' "$OUT/flip.log" >> "$OUT/values"
 
 # Tick probe, heavy scenario: between successive entries of the tick (its flip inside).
 FNS=('run_animator_tick(Screen_Layout*)')
 arm_counts "$OUT/heavy.log" "$B/vorlix_tick_probe" heavy 41
 awk '$1 == "entry" && $3 == 0 {
        if (prev) {d = $4 - prev; n++; if (d > max) {max = d; at = n}}; prev = $4}
-     END {printf "tick=%d\ntick_at=%d\n", max, at}' "$OUT/heavy.log" >> "$OUT/values"
+     END {printf "arm_tick=%d\narm_tick_at=%d\n", max, at}' "$OUT/heavy.log" >> "$OUT/values"
 
 # The fade's blend alone, canvas-sized: between successive blits of the plain rows.
 FNS=('fast_alpha_blit_portable(SDL_Surface*, SDL_Surface*, short, short)')
 arm_counts "$OUT/blend.log" "$B/vorlix_fade_blend_bench" portable 5
 awk '$1 == "entry" && $3 == 0 {if (prev) {n++; sum += $4 - prev}; prev = $4}
-     END {printf "blend_pixel=%.2f\n", sum / n / (640 * 520)}' "$OUT/blend.log" >> "$OUT/values"
+     END {printf "arm_blend_pixel=%.2f\n", sum / n / (640 * 520)}' "$OUT/blend.log" >> "$OUT/values"
+
+# The same pixels on ARM: the probes drawn both ways (bench/same_as_sdl.sh, through
+# qemu-arm), and the heavy scenario against its recorded checksums.
+for probe in startup tick; do
+  printf '#!/bin/sh\nexec qemu-arm -L / "%s" "$@"\n' "$B/vorlix_${probe}_probe" > "$OUT/$probe"
+  chmod +x "$OUT/$probe"
+done
+bash "$ROOT/bench/same_as_sdl.sh" "$OUT/startup" "$OUT/tick" | sed 's/^/ARM /'
+"$OUT/tick" heavy 40 --sums | grep '^tick' > "$OUT/sums.txt"
+if diff -q "$ROOT/bench/heavy_tick_sums.txt" "$OUT/sums.txt" >/dev/null; then
+  echo "ARM heavy scenario: the recorded canvas and display after each of the 40 ticks"
+else
+  echo "ARM heavy scenario: DIFFERENT pixels"; diff "$ROOT/bench/heavy_tick_sums.txt" "$OUT/sums.txt" | head -5
+fi
 
 . "$OUT/values"
-printf "fade      %d steps: largest %d instructions; all steps %d\n" "$fade_steps" "$fade_step" "$fades"
-printf "blend     plain rows, canvas-sized: %s instructions a pixel\n" "$blend_pixel"
-printf "flip      one flip: largest of 10 %d, mean %d instructions\n" "$flip" "$flip_mean"
-printf "heavy     heaviest tick with its flip: %d instructions (tick %d)\n" "$tick" "$tick_at"
-printf "start-up  chain to the instructions screen %d; outside the fades' steps %d\n" "$chain" "$outside"
+printf "fade      %d steps: largest %d instructions; all steps %d, the larger fade %d\n" \
+  "$arm_fade_steps" "$arm_fade_step" "$arm_fades" "$arm_fade_whole"
+printf "blend     plain rows, canvas-sized: %s instructions a pixel\n" "$arm_blend_pixel"
+printf "flip      one flip: largest of 10 %d, mean %d instructions\n" "$arm_flip" "$arm_flip_mean"
+printf "heavy     heaviest tick with its flip: %d instructions (tick %d)\n" "$arm_tick" "$arm_tick_at"
+printf "start-up  chain to the instructions screen %d; outside the fades' steps %d\n" "$arm_chain" "$arm_outside"
 [ -z "$VALUES" ] || cp "$OUT/values" "$VALUES"
