@@ -20,7 +20,7 @@ VALUES=${1:-}
 for tool in qemu-arm apt-get dpkg-query cc nm c++filt; do
   command -v "$tool" >/dev/null || { echo "perf-arm.sh: $tool is needed" >&2; exit 1; }
 done
-qemu-arm -h | grep -q -- '^-plugin' ||
+qemu-arm -h | grep -- '^-plugin' >/dev/null ||
   { echo "perf-arm.sh: this qemu-arm has no plugin support" >&2; exit 1; }
 
 OUT=$(mktemp -d)

@@ -187,13 +187,25 @@ inline Uint32 in_register(Uint32 value) {
     return value;
 }
 
+// A pair's fields widened as SDL widens them, each in its lane's low byte: red and blue
+// keep 5 bits, green 6. A pair's sum keeps its field in the lane's top bits.
+constexpr Uint32 pair_wide_5 = 0x00f800f8, pair_wide_6 = 0x00fc00fc, pair_round = 0x00ff00ff;
+constexpr Uint32 pair_top_5 = 0xf800f800, pair_top_6 = 0xfc00fc00;
+
+// Each lane's top bits are the field: blue moved beside green, then both into their 565
+// places (masks ARM takes as immediates).
+inline Uint32 pack_pair_565(Uint32 r, Uint32 g, Uint32 b) {
+    const Uint32 gb = (g & pair_top_6) | ((b & pair_top_5) >> 6);
+    return (r & pair_top_5) | (gb >> 5);
+}
+
 template <class Offsets>
 struct Pair_Blender {
     Uint32 alpha, keep, round, mask_f8, mask_fc;
 
     explicit Pair_Blender(unsigned a)
-        : alpha(a), keep(256 - a), round(in_register(0x00ff00ff)),
-          mask_f8(in_register(0x00f800f8)), mask_fc(in_register(0x00fc00fc)) {}
+        : alpha(a), keep(256 - a), round(in_register(pair_round)),
+          mask_f8(in_register(pair_wide_5)), mask_fc(in_register(pair_wide_6)) {}
 
     // Two canvas pixels d (a word) under the two picture pixels at from.
     Uint32 blend(const Uint8* from, Uint32 d, const Offsets& at) const {
@@ -205,10 +217,7 @@ struct Pair_Blender {
         const Uint32 r = pair_of(at.r) * alpha + in_register(((d >> 8) & mask_f8) * keep + round);
         const Uint32 g = pair_of(at.g) * alpha + in_register(((d >> 3) & mask_fc) * keep + round);
         const Uint32 b = pair_of(at.b) * alpha + in_register(((d << 3) & mask_f8) * keep + round);
-        // Each lane's top bits are the field: blue moved beside green, then both into
-        // their 565 places (masks ARM takes as immediates).
-        const Uint32 gb = (g & 0xfc00fc00) | ((b & 0xf800f800) >> 6);
-        return (r & 0xf800f800) | (gb >> 5);
+        return pack_pair_565(r, g, b);
     }
 };
 
@@ -241,8 +250,8 @@ Uint16 blend_premultiplied(const Uint16* c, Uint16 d, unsigned keep) {
 
 void blend_keyed_row_pairs(const Uint8* from, Uint16* to, int n, const Premultiplied_Palette& p,
                            unsigned alpha) {
-    const Uint32 keep = 256 - alpha, mask_f8 = in_register(0x00f800f8),
-                 mask_fc = in_register(0x00fc00fc);
+    const Uint32 keep = 256 - alpha, mask_f8 = in_register(pair_wide_5),
+                 mask_fc = in_register(pair_wide_6);
     const unsigned key = p.key;
     int i = 0;
     for (; i + 2 <= n; i += 2) {
@@ -257,8 +266,7 @@ void blend_keyed_row_pairs(const Uint8* from, Uint16* to, int n, const Premultip
                              ((d >> 3) & mask_fc) * keep;
             const Uint32 b = (Uint32(e0[2]) << first_half | Uint32(e1[2]) << second_half) +
                              ((d << 3) & mask_f8) * keep;
-            const Uint32 gb = (g & 0xfc00fc00) | ((b & 0xf800f800) >> 6);
-            store_pair(to + i, (r & 0xf800f800) | (gb >> 5));
+            store_pair(to + i, pack_pair_565(r, g, b));
         } else if (c0 != key) {
             to[i] = blend_premultiplied(e0, to[i], keep);
         } else if (c1 != key) {
