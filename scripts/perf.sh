@@ -176,7 +176,7 @@ for way in ours sdl; do
   [ $way = sdl ] && steps_file=$OUT/steps-sdl.txt
   grep -m1 '^summary:' "$OUT/run-$way.out" | cut -d' ' -f2 |
     awk -v f="$steps_file" '{chain = $1; while ((getline s < f) > 0) steps += s
-      printf "%d %d\n", chain, chain - steps}' > "$OUT/outside-$way.txt"
+      printf "%.0f %.0f\n", chain, chain - steps}' > "$OUT/outside-$way.txt"
 done
 read -r chain_ours outside_ours < "$OUT/outside-ours.txt"
 read -r chain_sdl outside_sdl < "$OUT/outside-sdl.txt"
@@ -208,7 +208,7 @@ startup_under_callgrind
 main_dump=$(ls "$OUT"/sc.*.1-01)
 main_total=$(grep -m1 '^summary:' "$main_dump" | cut -d' ' -f2)
 event_loop=$(callgrind_annotate --inclusive=yes --threshold=100 "$main_dump" 2>/dev/null |
-  awk '!found && /Swap_Game::run_game\(\)/ {gsub(",", "", $1); print $1; found = 1}')
+  awk '!found && /Swap_Game::run_game\(\)/ {gsub(",", "", $1); print ($1 == "." ? 0 : $1); found = 1}')
 others=$(cat "$OUT"/sc.*.1-0[2-9] 2>/dev/null | awk '/^summary:/ {t+=$2} END {print t+0}')
 startup=$((main_total - ${event_loop:-0}))
 echo "real vorlix, start to the instructions screen: $startup instructions on the main thread"
