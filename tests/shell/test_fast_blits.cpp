@@ -110,12 +110,14 @@ void fill_every_component(SDL_Surface* picture) {
     }
 }
 
-// The fade's blend as this machine runs it, and as a core without SSE2 (the handheld)
-// runs it: there both are the same rows, so checked once.
-const struct {
+// A blend as this machine runs it, or as a core without SSE2 (the handheld) runs it:
+// there both are the same rows, so checked once.
+struct Named_Blend {
     const char* name;
     bool (*blit)(SDL_Surface*, SDL_Surface*, Sint16, Sint16);
-} fade_blends[] = {
+};
+
+const Named_Blend fade_blends[] = {
     {"this machine's", fast_alpha_blit},
 #if defined(__SSE2__)
     {"portable", fast_alpha_blit_portable},
@@ -278,12 +280,9 @@ TEST(BannerBlend, EveryCanvasValueUnderEveryAlphaAndBothKeysIsSdlsBlend) {
             Uint8((i & 255) ^ (i >> 8));
     SDL_Surface* ours = surface_16(256, 256);
     SDL_Surface* sdls = surface_16(256, 256);
-    // As this machine blends it, and as a core without SSE2 does (two pixels a word where
-    // neither is keyed: pairs of every kind meet in each row).
-    const struct {
-        const char* name;
-        bool (*blit)(SDL_Surface*, SDL_Surface*, Sint16, Sint16);
-    } banner_blends[] = {
+    // Without SSE2, two pixels a word where neither is keyed: pairs of every kind meet in
+    // each row.
+    const Named_Blend banner_blends[] = {
         {"this machine's", fast_keyed_palette_blit},
 #if defined(__SSE2__)
         {"portable", fast_keyed_palette_blit_portable},
