@@ -18,7 +18,8 @@
 
 namespace {
 
-double process_cpu_ms() {
+// Out of line: its last call marks the end of the start-up chain for counting tools.
+__attribute__((noinline)) double process_cpu_ms() {
     timespec t;
     clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
     return t.tv_sec * 1e3 + t.tv_nsec / 1e6;

@@ -33,14 +33,15 @@ package_packages=(debhelper)
 # The armhf compilers, qemu-user, the armhf SDL runtime libraries and GoogleTest install
 # beside the native packages. libsdl1.2-dev:armhf is left out on purpose: apt would remove
 # the native libsdl1.2-dev and libsdl-ttf2.0-dev for it. scripts/build-armhf.sh unpacks
-# the armhf SDL headers into its build tree instead.
+# the armhf SDL headers into its build tree instead. xz-utils unpacks QEMU's source
+# package, whose plugin header scripts/perf-arm.sh builds its counting plugin against.
 armhf=0
 for option in "$@"; do
   case $option in
     --test) packages+=("${test_packages[@]}") ;;
     --package) packages+=("${package_packages[@]}") ;;
     --armhf) armhf=1
-      packages+=("${test_packages[@]}" crossbuild-essential-armhf qemu-user
+      packages+=("${test_packages[@]}" crossbuild-essential-armhf qemu-user xz-utils
                  libsdl1.2debian:armhf libsdl-ttf2.0-0:armhf libx11-dev:armhf libgtest-dev:armhf) ;;
     *) echo "usage: $0 [--test] [--package] [--armhf]" >&2; exit 2 ;;
   esac

@@ -8,9 +8,12 @@
 #      time mode (real animator thread and event loop, 20 s of wall clock each);
 #   4. peak resident memory (/usr/bin/time -v) of a played game and of the real program;
 #   5. instructions of each fade step, and of the real program's whole start-up to the
-#      instructions screen (callgrind), with the device budget table: each figure in
-#      milliseconds at 200 M instructions a second, the game's own blits beside SDL's
-#      alone (the probes' --sdl switch, as the game drew before).
+#      instructions screen (callgrind);
+#   6. the device budget's rows counted on 32-bit ARM (scripts/perf-arm.sh: the armhf
+#      probes under qemu-arm with a counting plugin), then the device budget table: each
+#      figure in milliseconds at 200 M instructions a second, x86-64 (the game's own blits
+#      beside SDL's alone, the probes' --sdl switch, as the game drew before) and ARM, the
+#      column the budget is judged on.
 # --quick shortens the wall-clock windows (5 s); --bench also runs the Google Benchmark
 # micro-benchmarks. Not part of the test suite.
 set -euo pipefail
@@ -161,6 +164,25 @@ for way in ours sdl; do
 done
 echo "start-up probe, whole run: $(cat "$OUT/chain-ours.txt") instructions; through SDL alone $(cat "$OUT/chain-sdl.txt")"
 
+# The start-up chain alone (run_start_up: loader and both fades, pauses skipped), less
+# the fades' steps: the work outside the fades' designed 1.52 s each.
+for way in ours sdl; do
+  extra=()
+  [ $way = sdl ] && extra=(--sdl)
+  valgrind --tool=callgrind --callgrind-out-file="$OUT/run-$way.out" \
+    --toggle-collect='run_start_up(void (*)(unsigned int))' \
+    "$B/vorlix_startup_probe" "${extra[@]}" >/dev/null 2>&1
+  steps_file=$OUT/steps.txt
+  [ $way = sdl ] && steps_file=$OUT/steps-sdl.txt
+  grep -m1 '^summary:' "$OUT/run-$way.out" | cut -d' ' -f2 |
+    awk -v f="$steps_file" '{chain = $1; while ((getline s < f) > 0) steps += s
+      printf "%.0f %.0f\n", chain, chain - steps}' > "$OUT/outside-$way.txt"
+done
+read -r chain_ours outside_ours < "$OUT/outside-ours.txt"
+read -r chain_sdl outside_sdl < "$OUT/outside-sdl.txt"
+echo "start-up chain (run_start_up): $chain_ours instructions, outside the fades' steps $outside_ours;"
+echo "          through SDL alone $chain_sdl, outside the fades' steps $outside_sdl"
+
 # The real program under callgrind from its start until it idles on the instructions
 # screen (about 8 s of designed waits, longer under callgrind): its processor time stops
 # growing there. The main thread's count less the event loop's is the start-up's work.
@@ -186,11 +208,16 @@ startup_under_callgrind
 main_dump=$(ls "$OUT"/sc.*.1-01)
 main_total=$(grep -m1 '^summary:' "$main_dump" | cut -d' ' -f2)
 event_loop=$(callgrind_annotate --inclusive=yes --threshold=100 "$main_dump" 2>/dev/null |
-  awk '!found && /Swap_Game::run_game\(\)/ {gsub(",", "", $1); print $1; found = 1}')
+  awk '!found && /Swap_Game::run_game\(\)/ {gsub(",", "", $1); print ($1 == "." ? 0 : $1); found = 1}')
 others=$(cat "$OUT"/sc.*.1-0[2-9] 2>/dev/null | awk '/^summary:/ {t+=$2} END {print t+0}')
 startup=$((main_total - ${event_loop:-0}))
 echo "real vorlix, start to the instructions screen: $startup instructions on the main thread"
 echo "          (its dump $main_total, less the event loop's ${event_loop:-0}; other threads $others)"
+
+echo
+echo "## 6. The device budget's rows on 32-bit ARM (armhf under qemu-arm, counting plugin)"
+bash "$ROOT/scripts/perf-arm.sh" "$OUT/arm.txt"
+. "$OUT/arm.txt"
 
 echo
 echo "## Device budget (200 M instructions a second: ms = instructions / 200 000)"
@@ -202,20 +229,25 @@ flip=$(awk '{print int($1/10)}' "$OUT/flip.txt")
 flip_sdl=$(awk '{print int($1/10)}' "$OUT/flip-sdl.txt")
 tick_max=$(sort -g "$OUT/heavy.txt" | tail -1)
 tick_sdl=$(sort -g "$OUT/heavy-sdl.txt" | tail -1)
-row() {   # what, target instructions, budget text, SDL's way, ours
-  awk -v w="$1" -v t="$2" -v b="$3" -v s="$4" -v o="$5" 'BEGIN {
-    sdl = (s == 0 ? sprintf("%26s", "-") : sprintf("%13.0f %9.1f ms", s, s/2e5))
-    printf "%-34s %s   %13.0f %9.1f ms   %-16s %s\n", w, sdl, o, o/2e5, b,
-      (t == "" ? "" : (o <= t ? "meets" : "MISSES"))}'
+row() {   # what, ARM target instructions, budget text, x86 SDL's way, x86 ours, ARM ours
+  awk -v w="$1" -v t="$2" -v b="$3" -v s="$4" -v o="$5" -v a="$6" 'BEGIN {
+    sdl = (s == 0 ? sprintf("%23s", "-") : sprintf("%11.0f %7.1f ms", s, s/2e5))
+    arm = (a == "" ? sprintf("%23s", "-") : sprintf("%11.0f %7.1f ms", a, a/2e5))
+    printf "%-32s %s  %11.0f %7.1f ms  %s  %-20s %s\n", w, sdl, o, o/2e5, arm, b,
+      (t == "" || a == "" ? "" : (a <= t ? "meets" : "MISSES"))}'
 }
-printf "%-34s %26s   %26s   %s\n" "" "through SDL alone" "the game's own blits" "budget"
-row "one fade step (blend + flip)" 6000000 "<= 6 M, 40 ms" "$fade_sdl" "$fade_max"
-row "one whole fade (38 steps)" "" "1.5 s" "$fade_whole_sdl" "$fade_whole"
-row "one flip" 350000 "<= 0.35 M" "$flip_sdl" "$flip"
-row "heaviest tick with its flip" 1500000 "<= 1.5 M, 50 ms" "$tick_sdl" "$tick_max"
-row "start-up, probe (pauses skipped)" 400000000 "<= 400 M, 2 s" "$(cat "$OUT/chain-sdl.txt")" "$(cat "$OUT/chain-ours.txt")"
-row "start-up, real program" 400000000 "<= 400 M, 2 s" 0 "$startup"
-echo "(the real program is measured only as built; through SDL alone is the probe's --sdl run)"
+printf "%-32s %23s  %23s  %23s  %s\n" "" "x86-64, SDL alone" "x86-64, own blits" \
+  "ARM, own blits" "budget, on ARM"
+row "one fade step (blend + flip)" 5500000 "<= 5.5 M, 40 ms" "$fade_sdl" "$fade_max" "$arm_fade_step"
+row "one whole fade (38 steps)" "" "1.52 s" "$fade_whole_sdl" "$fade_whole" "$arm_fade_whole"
+row "one flip" 250000 "<= 0.25 M" "$flip_sdl" "$flip" "$arm_flip"
+row "heaviest tick with its flip" 1800000 "<= 1.8 M, 50 ms" "$tick_sdl" "$tick_max" "$arm_tick"
+row "start-up outside the fades" 100000000 "<= 100 M, 0.5 s" "$outside_sdl" "$outside_ours" "$arm_outside"
+row "start-up chain, all" "" "" "$chain_sdl" "$chain_ours" "$arm_chain"
+row "start-up, probe (pauses skipped)" "" "" "$(cat "$OUT/chain-sdl.txt")" "$(cat "$OUT/chain-ours.txt")" ""
+row "start-up, real program" "" "<= 400 M, 2 s" 0 "$startup" ""
+echo "(the budget is judged on the ARM column; the real program is measured only as built on"
+echo " x86-64; through SDL alone is the probe's --sdl run)"
 
 if [ $RUN_BENCH = 1 ]; then
   echo

@@ -229,9 +229,11 @@ void Swap_Game::draw_noflip(int x, int y, SDL_Surface* picture, int sx, int sy, 
     if (!sdl_drawing_only.load(std::memory_order_relaxed)) {
         // The same pixels as SDL's blit, without its cost per pixel: opaque pictures of
         // the canvas's format are copied row by row; 24-bit backgrounds shown or faded
-        // in, and the banner, are converted or blended by the game's own code.
+        // in, the loading bar, and the banner, are converted or blended by the game's own
+        // code.
         if (fast_copy_blit(picture, part, canvas, dst.x, dst.y)) return;
         if (fast_convert_blit(picture, part, canvas, dst.x, dst.y)) return;
+        if (fast_keyed_convert_blit(picture, part, canvas, dst.x, dst.y)) return;
         if (whole && fast_alpha_blit(picture, canvas, dst.x, dst.y)) return;
         if (whole && fast_keyed_palette_blit(picture, canvas, dst.x, dst.y)) return;
         if (whole && blends_through_tables(picture, canvas)) {

@@ -2,6 +2,7 @@
 // Threads: called under the canvas guards; no state of its own.
 #include "shell/fast_blits.h"
 
+#include <cstdint>
 #include <cstring>
 
 #if defined(__SSE2__)
@@ -114,12 +115,31 @@ struct Palette_Channels {
     Uint8 key;
 };
 
+#if defined(__SSE2__)
 void blend_keyed_row_plain(const Uint8* from, Uint16* to, int n, const Palette_Channels& p,
                            unsigned alpha) {
     for (int i = 0; i < n; i++) {
         const Uint8 c = from[i];
         if (c != p.key) to[i] = blend_565(p.r[c], p.g[c], p.b[c], to[i], alpha);
     }
+}
+#endif
+
+// Each palette entry's channels times alpha, plus the rounding (at most 255 * 254 + 255:
+// 16 bits), side by side so that one address reaches all three.
+struct Premultiplied_Palette {
+    Uint16 rgb[256][4];
+    Uint8 key;
+};
+
+void premultiply(const Palette_Channels& p, unsigned alpha, Premultiplied_Palette* out) {
+    for (int i = 0; i < 256; i++) {
+        out->rgb[i][0] = Uint16(p.r[i] * alpha + 255);
+        out->rgb[i][1] = Uint16(p.g[i] * alpha + 255);
+        out->rgb[i][2] = Uint16(p.b[i] * alpha + 255);
+        out->rgb[i][3] = 0;
+    }
+    out->key = p.key;
 }
 
 // Without SSE2 (the handheld), two pixels at a time in 32-bit words: one channel of both
@@ -157,22 +177,103 @@ struct Fixed_Offsets {
     static constexpr int r = R, g = G, b = B;
 };
 
+// A constant the compiler cannot see through stays in a register: ARM then masks a shifted
+// word in one instruction (AND with a shifted operand) instead of a shift and an AND,
+// and adds the rounding inside the multiply-accumulate.
+inline Uint32 in_register(Uint32 value) {
+#if defined(__GNUC__)
+    __asm__("" : "+r"(value));
+#endif
+    return value;
+}
+
+// A pair's fields widened as SDL widens them, each in its lane's low byte: red and blue
+// keep 5 bits, green 6. A pair's sum keeps its field in the lane's top bits.
+constexpr Uint32 pair_wide_5 = 0x00f800f8, pair_wide_6 = 0x00fc00fc, pair_round = 0x00ff00ff;
+constexpr Uint32 pair_top_5 = 0xf800f800, pair_top_6 = 0xfc00fc00;
+
+// Each lane's top bits are the field: blue moved beside green, then both into their 565
+// places (masks ARM takes as immediates).
+inline Uint32 pack_pair_565(Uint32 r, Uint32 g, Uint32 b) {
+    const Uint32 gb = (g & pair_top_6) | ((b & pair_top_5) >> 6);
+    return (r & pair_top_5) | (gb >> 5);
+}
+
+template <class Offsets>
+struct Pair_Blender {
+    Uint32 alpha, keep, round, mask_f8, mask_fc;
+
+    explicit Pair_Blender(unsigned a)
+        : alpha(a), keep(256 - a), round(in_register(pair_round)),
+          mask_f8(in_register(pair_wide_5)), mask_fc(in_register(pair_wide_6)) {}
+
+    // Two canvas pixels d (a word) under the two picture pixels at from.
+    Uint32 blend(const Uint8* from, Uint32 d, const Offsets& at) const {
+        const auto pair_of = [from](int offset) {
+            return Uint32(from[offset]) << first_half | Uint32(from[bytes_24 + offset]) << second_half;
+        };
+        // Each field widened as SDL widens it, in its lane's low byte; each sum in two
+        // multiply-accumulates (kept so: regrouped, the rounding costs an add).
+        const Uint32 r = pair_of(at.r) * alpha + in_register(((d >> 8) & mask_f8) * keep + round);
+        const Uint32 g = pair_of(at.g) * alpha + in_register(((d >> 3) & mask_fc) * keep + round);
+        const Uint32 b = pair_of(at.b) * alpha + in_register(((d << 3) & mask_f8) * keep + round);
+        return pack_pair_565(r, g, b);
+    }
+};
+
 template <class Offsets>
 void blend_row_pairs(const Uint8* from, Uint16* to, int n, const Offsets& at, unsigned alpha) {
-    const Uint32 keep = 256 - alpha, round = 0x00ff00ff;
-    const auto pair_of = [&from](int offset) {
-        return Uint32(from[offset]) << first_half | Uint32(from[bytes_24 + offset]) << second_half;
-    };
+    const Pair_Blender<Offsets> blender(alpha);
     int i = 0;
-    for (; i + 2 <= n; i += 2, from += 2 * bytes_24) {
-        Uint32 d = load_pair(to + i);
-        const Uint32 r = pair_of(at.r) * alpha + ((d >> 8) & 0x00f800f8) * keep + round;
-        const Uint32 g = pair_of(at.g) * alpha + ((d >> 3) & 0x00fc00fc) * keep + round;
-        const Uint32 b = pair_of(at.b) * alpha + ((d << 3) & 0x00f800f8) * keep + round;
-        d = (r & 0xf800f800) | ((g >> 5) & 0x07e007e0) | ((b >> 11) & 0x001f001f);
-        store_pair(to + i, d);
+    // Four pixels a round: two words of the canvas.
+    for (; i + 4 <= n; i += 4, from += 4 * bytes_24) {
+        const Uint32 d0 = load_pair(to + i), d1 = load_pair(to + i + 2);
+        store_pair(to + i, blender.blend(from, d0, at));
+        store_pair(to + i + 2, blender.blend(from + 2 * bytes_24, d1, at));
+    }
+    if (i + 2 <= n) {
+        store_pair(to + i, blender.blend(from, load_pair(to + i), at));
+        i += 2;
+        from += 2 * bytes_24;
     }
     if (i < n) to[i] = blend_565(from[at.r], from[at.g], from[at.b], to[i], alpha);
+}
+
+// The banner without SSE2: two pixels a word where neither is keyed, as the fade's rows,
+// with the palette's channels taken premultiplied.
+Uint16 blend_premultiplied(const Uint16* c, Uint16 d, unsigned keep) {
+    const unsigned r = (c[0] + ((d >> 8) & 0xf8) * keep) >> 8;
+    const unsigned g = (c[1] + ((d >> 3) & 0xfc) * keep) >> 8;
+    const unsigned b = (c[2] + ((d << 3) & 0xf8) * keep) >> 8;
+    return static_cast<Uint16>(((r << 8) & 0xf800) | ((g << 3) & 0x07e0) | (b >> 3));
+}
+
+void blend_keyed_row_pairs(const Uint8* from, Uint16* to, int n, const Premultiplied_Palette& p,
+                           unsigned alpha) {
+    const Uint32 keep = 256 - alpha, mask_f8 = in_register(pair_wide_5),
+                 mask_fc = in_register(pair_wide_6);
+    const unsigned key = p.key;
+    int i = 0;
+    for (; i + 2 <= n; i += 2) {
+        const unsigned c0 = from[i], c1 = from[i + 1];
+        const Uint16* e0 = p.rgb[c0];
+        const Uint16* e1 = p.rgb[c1];
+        if (c0 != key && c1 != key) {
+            const Uint32 d = load_pair(to + i);
+            const Uint32 r = (Uint32(e0[0]) << first_half | Uint32(e1[0]) << second_half) +
+                             ((d >> 8) & mask_f8) * keep;
+            const Uint32 g = (Uint32(e0[1]) << first_half | Uint32(e1[1]) << second_half) +
+                             ((d >> 3) & mask_fc) * keep;
+            const Uint32 b = (Uint32(e0[2]) << first_half | Uint32(e1[2]) << second_half) +
+                             ((d << 3) & mask_f8) * keep;
+            store_pair(to + i, pack_pair_565(r, g, b));
+        } else if (c0 != key) {
+            to[i] = blend_premultiplied(e0, to[i], keep);
+        } else if (c1 != key) {
+            to[i + 1] = blend_premultiplied(e1, to[i + 1], keep);
+        }
+    }
+    if (i < n && from[i] != key) to[i] = blend_premultiplied(p.rgb[from[i]], to[i], keep);
 }
 
 void blend_row_plain(const Uint8* from, Uint16* to, int n, const Channel_Offsets& at,
@@ -189,6 +290,29 @@ void convert_row_plain(const Uint8* from, Uint16* to, int n, const Channel_Offse
     for (int i = 0; i < n; i++, from += bytes_24)
         to[i] = static_cast<Uint16>(((from[at.r] << 8) & 0xf800) | ((from[at.g] << 3) & 0x07e0) |
                                     (from[at.b] >> 3));
+}
+
+// Keyed: a pixel whose three bytes, read as SDL reads them, make the key is skipped.
+template <class Offsets>
+void convert_keyed_row_fixed(const Uint8* from, Uint16* to, int n, const Offsets& at, Uint32 key) {
+    for (int i = 0; i < n; i++, from += bytes_24) {
+#if SDL_BYTEORDER == SDL_LIL_ENDIAN
+        const Uint32 pixel = from[0] | from[1] << 8 | from[2] << 16;
+#else
+        const Uint32 pixel = from[0] << 16 | from[1] << 8 | from[2];
+#endif
+        if (pixel != key)
+            to[i] = static_cast<Uint16>(((from[at.r] << 8) & 0xf800) | ((from[at.g] << 3) & 0x07e0) |
+                                        (from[at.b] >> 3));
+    }
+}
+
+void convert_keyed_row(const Uint8* from, Uint16* to, int n, const Channel_Offsets& at, Uint32 key) {
+    switch (at.r * 9 + at.g * 3 + at.b) {
+    case 2 * 9 + 1 * 3 + 0: convert_keyed_row_fixed(from, to, n, Fixed_Offsets<2, 1, 0>(), key); break;
+    case 0 * 9 + 1 * 3 + 2: convert_keyed_row_fixed(from, to, n, Fixed_Offsets<0, 1, 2>(), key); break;
+    default: convert_keyed_row_fixed(from, to, n, at, key); break;
+    }
 }
 
 #if defined(__SSE2__)
@@ -337,11 +461,6 @@ void blend_row(const Uint8* from, Uint16* to, int n, const Channel_Offsets& at, 
 
 #else
 
-void blend_keyed_row(const Uint8* from, Uint16* to, int n, const Palette_Channels& p,
-                     unsigned alpha) {
-    blend_keyed_row_plain(from, to, n, p, alpha);
-}
-
 void convert_row(const Uint8* from, Uint16* to, int n, const Channel_Offsets& at) {
     convert_row_plain(from, to, n, at);
 }
@@ -382,6 +501,17 @@ void stretch_row_any(const Uint16* from, int from_w, Uint16* to, int to_w) {
     }
 }
 
+#if !defined(__SSE2__)
+// The first pixels of two words of 16-bit pixels, as one word.
+inline Uint32 even_halves(Uint32 a, Uint32 b) {
+#if SDL_BYTEORDER == SDL_LIL_ENDIAN
+    return (a & 0xffff) | (b << 16);
+#else
+    return (a & 0xffff0000) | (b >> 16);
+#endif
+}
+#endif
+
 // Exactly half as wide: every other pixel, from the first.
 void stretch_row_halves(const Uint16* from, Uint16* to, int to_w) {
     int i = 0;
@@ -393,6 +523,28 @@ void stretch_row_halves(const Uint16* from, Uint16* to, int to_w) {
         const __m128i lo = _mm_srai_epi32(_mm_slli_epi32(_mm_loadu_si128(in), 16), 16);
         const __m128i hi = _mm_srai_epi32(_mm_slli_epi32(_mm_loadu_si128(in + 1), 16), 16);
         _mm_storeu_si128(reinterpret_cast<__m128i*>(to + i), _mm_packs_epi32(lo, hi));
+    }
+#else
+    // Two display pixels to a 32-bit store, the even pixels of two source words, when
+    // both rows allow word accesses (always, for surfaces SDL makes).
+    if (i < to_w && reinterpret_cast<std::uintptr_t>(to) % 4 != 0) {
+        to[0] = from[0];
+        i = 1;
+    }
+    if (reinterpret_cast<std::uintptr_t>(from) % 4 == 0) {
+        constexpr int step = 16;
+        for (; i + step <= to_w; i += step) {
+            const Uint8* in = static_cast<const Uint8*>(__builtin_assume_aligned(from + 2 * i, 4));
+            Uint8* out = static_cast<Uint8*>(__builtin_assume_aligned(to + i, 4));
+#pragma GCC unroll 8
+            for (int k = 0; k < step / 2; k++) {
+                Uint32 a, b;
+                std::memcpy(&a, in + 8 * k, sizeof a);
+                std::memcpy(&b, in + 8 * k + 4, sizeof b);
+                const Uint32 pair = even_halves(a, b);
+                std::memcpy(out + 4 * k, &pair, sizeof pair);
+            }
+        }
     }
 #endif
     for (; i < to_w; i++) to[i] = from[2 * i];
@@ -419,11 +571,14 @@ bool fast_copy_blit(SDL_Surface* src, const SDL_Rect* srcrect, SDL_Surface* dst,
 
 namespace {
 
-// A 24-bit picture without key or runs, onto an RGB 565 surface: where its channels are.
-bool deep_onto_565(const SDL_Surface* src, const SDL_Surface* dst, Channel_Offsets* at) {
+// A 24-bit picture without runs (and without key unless keyed), onto an RGB 565 surface:
+// where its channels are.
+bool deep_onto_565(const SDL_Surface* src, const SDL_Surface* dst, Channel_Offsets* at,
+                   bool keyed = false) {
     const SDL_PixelFormat* f = src->format;
     const SDL_PixelFormat* t = dst->format;
-    return (src->flags & (SDL_SRCCOLORKEY | SDL_RLEACCEL)) == 0 && f->BitsPerPixel == 24 &&
+    const Uint32 key_flag = (src->flags & SDL_SRCCOLORKEY) != 0;
+    return key_flag == Uint32(keyed) && (src->flags & SDL_RLEACCEL) == 0 && f->BitsPerPixel == 24 &&
            f->BytesPerPixel == bytes_24 && f->Amask == 0 &&
            byte_of(f->Rmask, f->Rshift, f->Rloss, &at->r) &&
            byte_of(f->Gmask, f->Gshift, f->Gloss, &at->g) &&
@@ -476,7 +631,9 @@ bool fast_convert_blit(SDL_Surface* src, const SDL_Rect* srcrect, SDL_Surface* d
     return true;
 }
 
-bool fast_keyed_palette_blit(SDL_Surface* src, SDL_Surface* dst, Sint16 x, Sint16 y) {
+namespace {
+
+bool keyed_palette_blit(SDL_Surface* src, SDL_Surface* dst, Sint16 x, Sint16 y, bool portable) {
     const SDL_PixelFormat* f = src->format;
     const SDL_PixelFormat* t = dst->format;
     const Uint32 both = SDL_SRCALPHA | SDL_SRCCOLORKEY;
@@ -497,11 +654,52 @@ bool fast_keyed_palette_blit(SDL_Surface* src, SDL_Surface* dst, Sint16 x, Sint1
         p.b[i] = c.b;
     }
     p.key = static_cast<Uint8>(f->colorkey);
+#if defined(__SSE2__)
+    if (!portable) {
+        for (int line = 0; line < a.h; line++)
+            blend_keyed_row(pixel_address(src, a.sx, a.sy + line),
+                            reinterpret_cast<Uint16*>(pixel_address(dst, a.dx, a.dy + line)), a.w,
+                            p, f->alpha);
+        return true;
+    }
+#else
+    (void)portable;
+#endif
+    Premultiplied_Palette times_alpha;
+    premultiply(p, f->alpha, &times_alpha);
     for (int line = 0; line < a.h; line++)
-        blend_keyed_row(pixel_address(src, a.sx, a.sy + line),
-                        reinterpret_cast<Uint16*>(pixel_address(dst, a.dx, a.dy + line)), a.w, p,
-                        f->alpha);
+        blend_keyed_row_pairs(pixel_address(src, a.sx, a.sy + line),
+                              reinterpret_cast<Uint16*>(pixel_address(dst, a.dx, a.dy + line)), a.w,
+                              times_alpha, f->alpha);
     return true;
+}
+
+}  // namespace
+
+bool fast_keyed_convert_blit(SDL_Surface* src, const SDL_Rect* srcrect, SDL_Surface* dst,
+                             Sint16 x, Sint16 y) {
+    Channel_Offsets at{};
+    // Blended (alpha below 255) it is another blit of SDL's.
+    // Asked to be kept as runs (encoded at SDL's first blit), it is left to SDL's runs.
+    if ((src->flags & SDL_RLEACCELOK) != 0 ||
+        ((src->flags & SDL_SRCALPHA) != 0 && src->format->alpha != SDL_ALPHA_OPAQUE) ||
+        !deep_onto_565(src, dst, &at, true))
+        return false;
+    Blit_Area a;
+    if (!clip_like_sdl(src, srcrect, dst, x, y, &a)) return true;
+    for (int line = 0; line < a.h; line++)
+        convert_keyed_row(pixel_address(src, a.sx, a.sy + line),
+                          reinterpret_cast<Uint16*>(pixel_address(dst, a.dx, a.dy + line)), a.w, at,
+                          src->format->colorkey);
+    return true;
+}
+
+bool fast_keyed_palette_blit(SDL_Surface* src, SDL_Surface* dst, Sint16 x, Sint16 y) {
+    return keyed_palette_blit(src, dst, x, y, false);
+}
+
+bool fast_keyed_palette_blit_portable(SDL_Surface* src, SDL_Surface* dst, Sint16 x, Sint16 y) {
+    return keyed_palette_blit(src, dst, x, y, true);
 }
 
 bool fast_stretch(SDL_Surface* src, SDL_Surface* dst) {

@@ -26,9 +26,16 @@ bool fast_alpha_blit_portable(SDL_Surface* src, SDL_Surface* dst, Sint16 x, Sint
 bool fast_convert_blit(SDL_Surface* src, const SDL_Rect* srcrect, SDL_Surface* dst, Sint16 x,
                        Sint16 y);
 
+// fast_convert_blit for the same pictures keyed (without runs): the loading screen's bar.
+bool fast_keyed_convert_blit(SDL_Surface* src, const SDL_Rect* srcrect, SDL_Surface* dst,
+                             Sint16 x, Sint16 y);
+
 // SDL_UpperBlit(src, nullptr, dst, {x, y}) for a keyed picture with a palette and
 // per-surface alpha below 255 onto a 16-bit RGB 565 surface: the round banner.
 bool fast_keyed_palette_blit(SDL_Surface* src, SDL_Surface* dst, Sint16 x, Sint16 y);
+
+// fast_keyed_palette_blit as a core without SSE2 runs it, on any machine (for its tests).
+bool fast_keyed_palette_blit_portable(SDL_Surface* src, SDL_Surface* dst, Sint16 x, Sint16 y);
 
 // SDL_SoftStretch(src, nullptr, dst, nullptr) for two surfaces of 16 bits a pixel: the
 // flip of the canvas onto the display.

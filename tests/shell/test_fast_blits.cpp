@@ -110,12 +110,14 @@ void fill_every_component(SDL_Surface* picture) {
     }
 }
 
-// The fade's blend as this machine runs it, and as a core without SSE2 (the handheld)
-// runs it: there both are the same rows, so checked once.
-const struct {
+// A blend as this machine runs it, or as a core without SSE2 (the handheld) runs it:
+// there both are the same rows, so checked once.
+struct Named_Blend {
     const char* name;
     bool (*blit)(SDL_Surface*, SDL_Surface*, Sint16, Sint16);
-} fade_blends[] = {
+};
+
+const Named_Blend fade_blends[] = {
     {"this machine's", fast_alpha_blit},
 #if defined(__SSE2__)
     {"portable", fast_alpha_blit_portable},
@@ -278,16 +280,27 @@ TEST(BannerBlend, EveryCanvasValueUnderEveryAlphaAndBothKeysIsSdlsBlend) {
             Uint8((i & 255) ^ (i >> 8));
     SDL_Surface* ours = surface_16(256, 256);
     SDL_Surface* sdls = surface_16(256, 256);
+    // Without SSE2, two pixels a word where neither is keyed: pairs of every kind meet in
+    // each row.
+    const Named_Blend banner_blends[] = {
+        {"this machine's", fast_keyed_palette_blit},
+#if defined(__SSE2__)
+        {"portable", fast_keyed_palette_blit_portable},
+#endif
+    };
     for (int alpha = 0; alpha < 255; alpha++) {
         SCOPED_TRACE(alpha);
         for (const Uint32 key : {255u, 0u}) {   // each entry is blended under one of them
             SDL_SetColorKey(picture, SDL_SRCCOLORKEY, key);
             SDL_SetAlpha(picture, SDL_SRCALPHA | SDL_RLEACCEL, Uint8(alpha));
-            fill_every_value(ours);
             fill_every_value(sdls);
-            ASSERT_TRUE(fast_keyed_palette_blit(picture, ours, 0, 0));
             SDL_BlitSurface(picture, nullptr, sdls, nullptr);
-            ASSERT_EQ(first_difference(ours, sdls), "") << "key " << key;
+            for (const auto& blend : banner_blends) {
+                SCOPED_TRACE(blend.name);
+                fill_every_value(ours);
+                ASSERT_TRUE(blend.blit(picture, ours, 0, 0));
+                ASSERT_EQ(first_difference(ours, sdls), "") << "key " << key;
+            }
         }
     }
     for (SDL_Surface* s : {picture, ours, sdls}) SDL_FreeSurface(s);
@@ -338,6 +351,65 @@ TEST(OpaqueBackground, EveryColourAndPlaceIsSdlsConversion) {
     for (SDL_Surface* s : {picture, ours, sdls}) SDL_FreeSurface(s);
 }
 
+// Keyed (the loading bar), each pixel is SDL's narrowing unless its three bytes make the
+// key: pixels one bit off the key are drawn, at clipped places and from parts of the
+// picture as SDL clips them.
+TEST(KeyedPicture, PixelsOffTheKeyNarrowAsSdlsKeyedBlitAndTheKeyIsSkipped) {
+    test_game();
+    std::mt19937 random(17);
+    const Place places[] = {
+        {0, 0, 0, 0, 3, 5, true, false},        {0, 0, 0, 0, -20, 490, true, true},
+        {7, 3, 101, 40, 600, 10, false, false}, {-3, -2, 60, 30, 100, 100, false, true},
+    };
+    for (const Uint32* masks : {rgb_masks, bgr_masks}) {
+        SCOPED_TRACE(masks == rgb_masks ? "RGB" : "BGR");
+        SDL_Surface* picture = surface_24(150, 60, masks);
+        SDL_Surface* ours = surface_16(canvas_width, canvas_height);
+        SDL_Surface* sdls = surface_16(canvas_width, canvas_height);
+        for (const Uint32 key : {SDL_MapRGB(picture->format, 255, 255, 255),
+                                 SDL_MapRGB(picture->format, 10, 200, 30)}) {
+            SDL_SetColorKey(picture, SDL_SRCCOLORKEY, key);
+            for (const auto& c : places) {
+                SCOPED_TRACE(testing::Message() << "key " << key << " at " << c.x << "," << c.y);
+                // A third the key, a third one bit off it, a third anything.
+                for (int y = 0; y < picture->h; y++) {
+                    for (int x = 0; x < picture->w; x++) {
+                        const int kind = int(random() % 3);
+                        const Uint32 v = kind == 0 ? key
+                                         : kind == 1 ? key ^ (1u << (random() % 24))
+                                                     : Uint32(random() & 0xffffff);
+                        Uint8* p = static_cast<Uint8*>(picture->pixels) + y * picture->pitch + x * 3;
+                        // The bytes SDL reads back as this pixel value.
+#if SDL_BYTEORDER == SDL_LIL_ENDIAN
+                        const Uint8 bytes[3] = {Uint8(v), Uint8(v >> 8), Uint8(v >> 16)};
+#else
+                        const Uint8 bytes[3] = {Uint8(v >> 16), Uint8(v >> 8), Uint8(v)};
+#endif
+                        std::memcpy(p, bytes, 3);
+                    }
+                }
+                same_random_canvases(ours, sdls, random, c.clipped);
+                SDL_Rect part = {Sint16(c.sx), Sint16(c.sy), Uint16(c.sw), Uint16(c.sh)};
+                ASSERT_TRUE(fast_keyed_convert_blit(picture, c.whole ? nullptr : &part, ours,
+                                                    Sint16(c.x), Sint16(c.y)));
+                SDL_Rect at = {Sint16(c.x), Sint16(c.y), 0, 0};
+                SDL_BlitSurface(picture, c.whole ? nullptr : &part, sdls, &at);
+                ASSERT_EQ(first_difference(ours, sdls), "");
+            }
+        }
+        // As runs, or blended, it is another blit of SDL's; unkeyed it is the plain one.
+        SDL_SetColorKey(picture, SDL_SRCCOLORKEY | SDL_RLEACCEL, 0);
+        EXPECT_FALSE(fast_keyed_convert_blit(picture, nullptr, ours, 0, 0));
+        SDL_SetColorKey(picture, SDL_SRCCOLORKEY, 0);
+        SDL_SetAlpha(picture, SDL_SRCALPHA, 100);
+        EXPECT_FALSE(fast_keyed_convert_blit(picture, nullptr, ours, 0, 0));
+        SDL_SetAlpha(picture, 0, 255);
+        SDL_SetColorKey(picture, 0, 0);
+        EXPECT_FALSE(fast_keyed_convert_blit(picture, nullptr, ours, 0, 0));
+        for (SDL_Surface* s : {picture, ours, sdls}) SDL_FreeSurface(s);
+    }
+}
+
 TEST(Flip, StretchIsSdlsStretchOnRandomCanvasesInEveryFormItTakes) {
     test_game();
     std::mt19937 random(7);
@@ -364,6 +436,27 @@ TEST(Flip, StretchIsSdlsStretchOnRandomCanvasesInEveryFormItTakes) {
             ASSERT_EQ(first_difference(ours, sdls), "");
         }
         for (SDL_Surface* s : {from, ours, sdls}) SDL_FreeSurface(s);
+    }
+    // Rows that start off a word boundary (surfaces made over the caller's pixels): the
+    // halving takes whole words only where both rows allow them.
+    std::vector<Uint32> from_words(1024), to_words(1024);
+    for (const int from_off : {0, 1}) {
+        for (const int to_off : {0, 1}) {
+            SCOPED_TRACE(testing::Message() << "off by " << from_off << " and " << to_off);
+            Uint16* from_pixels = reinterpret_cast<Uint16*>(from_words.data()) + from_off;
+            Uint16* to_pixels = reinterpret_cast<Uint16*>(to_words.data()) + to_off;
+            const int w = 2 * 37, h = 6;   // odd display rows: both ends take single pixels
+            SDL_Surface* from = SDL_CreateRGBSurfaceFrom(from_pixels, w, h, 16, 2 * w + 2, 0xf800,
+                                                         0x07e0, 0x001f, 0);
+            SDL_Surface* ours = SDL_CreateRGBSurfaceFrom(to_pixels, w / 2, h / 2, 16, w + 2,
+                                                         0xf800, 0x07e0, 0x001f, 0);
+            SDL_Surface* sdls = surface_16(w / 2, h / 2);
+            fill_random(from, random);
+            ASSERT_TRUE(fast_stretch(from, ours));
+            ASSERT_EQ(SDL_SoftStretch(from, nullptr, sdls, nullptr), 0);
+            ASSERT_EQ(first_difference(ours, sdls), "");
+            for (SDL_Surface* s : {from, ours, sdls}) SDL_FreeSurface(s);
+        }
     }
     // Other depths are left to SDL.
     SDL_Surface* deep = SDL_CreateRGBSurface(SDL_SWSURFACE, 64, 52, 32, 0xff0000, 0xff00, 0xff, 0);
