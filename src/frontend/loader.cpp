@@ -248,7 +248,7 @@ void fit_play_pictures_to_display() {
 }
 
 // A picture's first drawing onto the canvas does work done once: SDL encodes a keyed
-// picture's runs, the banner's blend tables are made, the canvas backup is allocated.
+// picture's runs and maps the picture to the canvas, the canvas backup is allocated.
 // Done here, each over a saved corner of the loading screen that is put back before any
 // flip, so that the first round's first tick does not pay for it.
 void draw_play_pictures_once() {

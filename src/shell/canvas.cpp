@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstring>
 #include <mutex>
-#include <vector>
 
 #include "assets/checks.h"
 #include "shell/display.h"
@@ -57,137 +56,6 @@ SDL_Surface* backup_of(Swap_Game& game) {
     return game.backup_canvas;
 }
 
-// A keyed picture with a palette and per-surface alpha, drawn onto a 16-bit canvas: the
-// round banner. SDL blends each such pixel from scratch (about 80 instructions); these
-// tables hold the results of the same arithmetic, one 16-bit lookup per channel. For one
-// alpha and canvas format, entry [c][v] of a channel is what SDL stores for a picture
-// component c over a canvas field value v: the field widened by its loss to d, then
-// d + (((c - d) * alpha + 255) >> 8) in unsigned ints, narrowed and put back in place.
-struct Blend_Tables {
-    bool made = false;
-    Uint8 alpha = 0;
-    SDL_PixelFormat canvas_format{};
-    std::vector<Uint16> red, green, blue;  // [256][1 << field width], in field place
-
-    static int width_of(Uint8 loss) { return 8 - loss; }
-
-    static void fill(std::vector<Uint16>& table, unsigned alpha, Uint8 loss, Uint8 shift,
-                     Uint32 mask) {
-        const unsigned values = 1u << width_of(loss);
-        table.resize(256 * values);
-        for (unsigned c = 0; c < 256; c++) {
-            for (unsigned v = 0; v < values; v++) {
-                const unsigned d = v << loss;
-                const unsigned out = (((c - d) * alpha + 255) >> 8) + d;
-                table[c * values + v] = static_cast<Uint16>(((out >> loss) << shift) & mask);
-            }
-        }
-    }
-
-    bool fits(const SDL_PixelFormat* f, Uint8 a) const {
-        return made && alpha == a && canvas_format.Rmask == f->Rmask &&
-               canvas_format.Gmask == f->Gmask && canvas_format.Bmask == f->Bmask;
-    }
-
-    void make(const SDL_PixelFormat* f, Uint8 a) {
-        alpha = a;
-        canvas_format = *f;
-        fill(red, a, f->Rloss, f->Rshift, f->Rmask);
-        fill(green, a, f->Gloss, f->Gshift, f->Gmask);
-        fill(blue, a, f->Bloss, f->Bshift, f->Bmask);
-        made = true;
-    }
-};
-
-// Each palette entry's three rows of the tables.
-struct Blend_Rows {
-    const Uint16 *r, *g, *b;
-};
-
-// The part of the picture drawn: from (sx, sy) of the picture to (dx, dy) of the canvas.
-struct Blend_Area {
-    int sx, sy, dx, dy, w, h;
-};
-
-// The canvas's fields: fixed for the usual RGB 565, so the compiler shifts by constants.
-struct Fields_565 {
-    static constexpr Uint16 rmask = 0xf800, gmask = 0x07e0, bmask = 0x001f;
-    static constexpr int rshift = 11, gshift = 5, bshift = 0;
-};
-
-struct Fields_Of_Format {
-    Uint16 rmask;
-    int rshift;
-    Uint16 gmask;
-    int gshift;
-    Uint16 bmask;
-    int bshift;
-};
-
-template <class Fields>
-void blend_rows(SDL_Surface* picture, SDL_Surface* canvas, const Blend_Area& a,
-                const Blend_Rows* rows, Uint32 key, Fields fields) {
-    for (int line = 0; line < a.h; line++) {
-        const Uint8* from =
-            static_cast<const Uint8*>(picture->pixels) + (a.sy + line) * picture->pitch + a.sx;
-        Uint16* to = reinterpret_cast<Uint16*>(static_cast<Uint8*>(canvas->pixels) +
-                                               (a.dy + line) * canvas->pitch) + a.dx;
-        for (int n = 0; n < a.w; n++) {
-            if (from[n] == key) continue;
-            const Blend_Rows& r = rows[from[n]];
-            const Uint16 d = to[n];
-            to[n] = r.r[(d & fields.rmask) >> fields.rshift] |
-                    r.g[(d & fields.gmask) >> fields.gshift] |
-                    r.b[(d & fields.bmask) >> fields.bshift];
-        }
-    }
-}
-
-bool blends_through_tables(SDL_Surface* picture, SDL_Surface* canvas) {
-    const Uint32 both = SDL_SRCALPHA | SDL_SRCCOLORKEY;
-    return picture->format->BytesPerPixel == 1 && picture->format->palette != nullptr &&
-           (picture->flags & both) == both && picture->format->alpha != SDL_ALPHA_OPAQUE &&
-           canvas->format->BytesPerPixel == 2 && !SDL_MUSTLOCK(picture) && !SDL_MUSTLOCK(canvas);
-}
-
-// The whole picture at (x, y), clipped to the canvas's clip rectangle as SDL clips it.
-// Called under the blit guard.
-void blend_through_tables(SDL_Surface* picture, SDL_Surface* canvas, int x, int y) {
-    static Blend_Tables tables;
-    const SDL_PixelFormat* f = canvas->format;
-    const Uint8 alpha = picture->format->alpha;
-    if (!tables.fits(f, alpha)) tables.make(f, alpha);
-
-    const SDL_Rect& clip = canvas->clip_rect;
-    const int x0 = std::max(x, static_cast<int>(clip.x));
-    const int y0 = std::max(y, static_cast<int>(clip.y));
-    const int x1 = std::min(x + picture->w, clip.x + static_cast<int>(clip.w));
-    const int y1 = std::min(y + picture->h, clip.y + static_cast<int>(clip.h));
-    if (x0 >= x1 || y0 >= y1) return;
-
-    const unsigned reds = 1u << Blend_Tables::width_of(f->Rloss);
-    const unsigned greens = 1u << Blend_Tables::width_of(f->Gloss);
-    const unsigned blues = 1u << Blend_Tables::width_of(f->Bloss);
-    Blend_Rows rows[256];
-    const SDL_Palette* palette = picture->format->palette;
-    for (int i = 0; i < 256; i++) {
-        const SDL_Color c = i < palette->ncolors ? palette->colors[i] : SDL_Color{0, 0, 0, 0};
-        rows[i] = {&tables.red[c.r * reds], &tables.green[c.g * greens],
-                   &tables.blue[c.b * blues]};
-    }
-
-    const Uint32 key = picture->format->colorkey;
-    const Blend_Area area{x0 - x, y0 - y, x0, y0, x1 - x0, y1 - y0};
-    if (f->Rmask == 0xf800 && f->Gmask == 0x07e0 && f->Bmask == 0x001f) {
-        blend_rows(picture, canvas, area, rows, key, Fields_565{});
-    } else {
-        blend_rows(picture, canvas, area, rows, key,
-                   Fields_Of_Format{static_cast<Uint16>(f->Rmask), f->Rshift,
-                                    static_cast<Uint16>(f->Gmask), f->Gshift,
-                                    static_cast<Uint16>(f->Bmask), f->Bshift});
-    }
-}
-
 SDL_Color colour_of(int red, int green, int blue) {
     SDL_Color c;
     c.r = static_cast<Uint8>(red & 255);
@@ -236,10 +104,6 @@ void Swap_Game::draw_noflip(int x, int y, SDL_Surface* picture, int sx, int sy, 
         if (fast_keyed_convert_blit(picture, part, canvas, dst.x, dst.y)) return;
         if (whole && fast_alpha_blit(picture, canvas, dst.x, dst.y)) return;
         if (whole && fast_keyed_palette_blit(picture, canvas, dst.x, dst.y)) return;
-        if (whole && blends_through_tables(picture, canvas)) {
-            blend_through_tables(picture, canvas, dst.x, dst.y);
-            return;
-        }
     }
     guarded_blit(picture, part, canvas, &dst);
 }

@@ -1,5 +1,5 @@
-// shell/fast_blits.h: three blits the game does often, written for the formats it uses,
-// each giving exactly the pixels SDL's own blit or stretch gives. Each returns false,
+// shell/fast_blits.h: the blits and the stretch the game does often, written for the formats
+// it uses, each giving exactly the pixels SDL's own blit or stretch gives. Each returns false,
 // touching nothing, when it does not handle the surfaces as they are; the caller then
 // asks SDL. Threads: called under the canvas guards (see canvas.cpp).
 #pragma once
