@@ -16,7 +16,8 @@ constexpr int font_slots = 60;
 constexpr int max_sound_clips = 40;
 
 // Each playing clip is added at just under half its level (this many 65536ths), so that
-// any two together stay below full scale whatever they hold; a third may be clamped.
+// any two together stay below full scale whatever they hold; a third may be clamped. A
+// fixed gain rather than quieter clips: it holds for any clip, at any offset.
 constexpr int clip_mix_gain = 32767;
 // A replay of a clip still sounding first fades its playback out over this many frames
 // (5.8 ms, raised cosine) and only then starts it again: a jump back to the first
