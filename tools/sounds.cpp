@@ -1,5 +1,7 @@
 // tools/sounds.cpp: synthesises the three sound clips as PCM WAV files.
-// Single-threaded. Two clips are 22050 Hz mono so the game's converter has work to do.
+// Single-threaded. Every clip is made at the device's 44100 Hz: SDL 1.2 doubles a lower
+// rate by repeating samples, which leaves an image tone near 20 kHz. Two are mono, so
+// the game's converter still makes them stereo. No partial lies above 16 kHz.
 #include "makers.h"
 
 #include <cmath>
@@ -105,7 +107,7 @@ Clip round_start() {
 
 Clip good_choice() {
     // Two clear notes a fifth apart.
-    Clip c{22050, 1, {}, {}};
+    Clip c{44100, 1, {}, {}};
     const double length = 0.4, second = 0.07;
     int frames = int(length * c.rate);
     for (int i = 0; i < frames; ++i) {
@@ -119,7 +121,7 @@ Clip good_choice() {
 
 Clip bad_choice() {
     // A soft low tone that sags in pitch: gentle, so a failed swap is not a scolding.
-    Clip c{22050, 1, {}, {}};
+    Clip c{44100, 1, {}, {}};
     const double length = 0.32;
     int frames = int(length * c.rate);
     double phase = 0;
@@ -135,15 +137,41 @@ Clip bad_choice() {
     return c;
 }
 
-// Loudness as the ear takes a short clip: the strongest 50 ms of it, as RMS.
+// The A-weighting curve (the ear's lesser hearing of low and very high pitches) as a
+// chain of first-order filters from its corner frequencies, by the bilinear transform.
+// Its gain is left unscaled: only the ratio between clips is used.
+std::vector<double> a_weighted(const std::vector<double>& in, int rate) {
+    struct Stage {
+        double hz;
+        bool high_pass;
+    };
+    const Stage stages[] = {{20.598997, true}, {20.598997, true}, {107.65265, true},
+                            {737.86223, true}, {12194.217, false}, {12194.217, false}};
+    std::vector<double> out = in;
+    for (const Stage& s : stages) {
+        const double w = 2 * M_PI * s.hz, k = 2.0 * rate;
+        const double pole = (k - w) / (k + w);
+        const double b = s.high_pass ? k / (k + w) : w / (k + w);
+        double x1 = 0, y1 = 0;
+        for (double& v : out) {
+            const double x = v;
+            v = b * (s.high_pass ? x - x1 : x + x1) + pole * y1;
+            x1 = x;
+            y1 = v;
+        }
+    }
+    return out;
+}
+
+// Loudness as the ear takes a short clip: the strongest 50 ms of it, A-weighted, as RMS.
+// Weighted, a low clip is not taken for louder than it sounds.
 double loudness(const Clip& c) {
     const size_t window = size_t(c.rate / 20);
+    const std::vector<double> left = a_weighted(c.left, c.rate);
+    const std::vector<double> right = c.channels == 2 ? a_weighted(c.right, c.rate) : left;
     double best = 0, sum = 0;
-    std::vector<double> power(c.left.size());
-    for (size_t i = 0; i < c.left.size(); ++i) {
-        power[i] = c.left[i] * c.left[i];
-        if (c.channels == 2) power[i] = (power[i] + c.right[i] * c.right[i]) / 2;
-    }
+    std::vector<double> power(left.size());
+    for (size_t i = 0; i < left.size(); ++i) power[i] = (left[i] * left[i] + right[i] * right[i]) / 2;
     for (size_t i = 0; i < power.size(); ++i) {
         sum += power[i];
         if (i >= window) sum -= power[i - window];
@@ -168,8 +196,9 @@ void scale(Clip& c, double gain) {
 
 bool make_sounds(const std::string& root) {
     Clip round = round_start(), bad = bad_choice(), good = good_choice();
-    // All three at one loudness, the highest at which none peaks above -1 dBFS (with a
-    // little room for the rounding to 16 bits).
+    // All three at one A-weighted loudness, the highest at which none peaks above -1 dBFS
+    // (with a little room for the rounding to 16 bits). Two at once fit because the mixer
+    // adds each at half its level.
     const double ceiling = std::pow(10.0, -1.0 / 20) * 0.995;
     double level = 1e9;
     for (const Clip* c : {&round, &bad, &good}) level = std::fmin(level, ceiling * loudness(*c) / peak(*c));

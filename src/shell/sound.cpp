@@ -3,6 +3,9 @@
 // audio thread mixes. The clip table is shared under SDL's audio lock.
 #include "shell/swap_game.h"
 
+#include <array>
+#include <climits>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -23,6 +26,57 @@ constexpr Uint32 device_frame_bytes = 4;  // 16-bit stereo
 // before the device opens; read by SDL's audio thread, which may run before main has
 // stored main_game.
 std::atomic<Swap_Game*> mixing_game{nullptr};
+
+// The gain of each frame of a restart's fade-out, in 65536ths: a raised cosine from just
+// under the mixing gain down to just above silence.
+std::array<int, restart_fade_frames> make_restart_fade() {
+    std::array<int, restart_fade_frames> gains{};
+    for (Uint32 k = 0; k < restart_fade_frames; ++k) {
+        const double done = double(k + 1) / double(restart_fade_frames + 1);
+        gains[k] = int(std::lround(clip_mix_gain * 0.5 * (1.0 + std::cos(M_PI * done))));
+    }
+    return gains;
+}
+
+const std::array<int, restart_fade_frames> restart_fade = make_restart_fade();
+
+// Adds `bytes` of device-format samples, scaled by gain/65536, to the stream, clamping
+// each sum to the 16-bit range.
+void add_scaled(Uint8* stream, const Uint8* samples, Uint32 bytes, int gain) {
+    for (Uint32 i = 0; i + 1 < bytes; i += 2) {
+        const int clip = static_cast<Sint16>(samples[i] | (samples[i + 1] << 8));
+        const int heard = static_cast<Sint16>(stream[i] | (stream[i + 1] << 8));
+        int sum = heard + clip * gain / 65536;
+        if (sum > SHRT_MAX) sum = SHRT_MAX;
+        if (sum < SHRT_MIN) sum = SHRT_MIN;
+        stream[i] = static_cast<Uint8>(sum & 0xff);
+        stream[i + 1] = static_cast<Uint8>((sum >> 8) & 0xff);
+    }
+}
+
+// Mixes up to `room` bytes of one clip: first what is left of a restart's fade-out, then
+// the clip from where it stands.
+void mix_clip(Sound_Clip& clip, Uint8* stream, Uint32 room) {
+    Uint32 at = 0;
+    while (clip.fade_frames_left > 0 && at < room) {
+        if (clip.position < clip.length) {
+            const int gain = restart_fade[restart_fade_frames - clip.fade_frames_left];
+            add_scaled(stream + at, clip.samples + clip.position, device_frame_bytes, gain);
+            clip.position += device_frame_bytes;
+            at += device_frame_bytes;
+        }
+        // The playback faded out (or ran to its end first): the clip starts again.
+        if (--clip.fade_frames_left == 0 || clip.position >= clip.length) {
+            clip.fade_frames_left = 0;
+            clip.position = 0;
+        }
+    }
+    Uint32 n = clip.length - clip.position;
+    if (n > room - at) n = room - at;
+    if (n == 0) return;
+    add_scaled(stream + at, clip.samples + clip.position, n, clip_mix_gain);
+    clip.position += n;
+}
 
 // Loads a WAV file and converts it to the device's format. On any failure, and for a file
 // the checks refuse or whose converted buffer would be too large, the clip comes back
@@ -91,19 +145,12 @@ bool start_audio(Swap_Game* game) {
 }
 
 // SDL's audio thread, with the audio lock held. The stream arrives as silence; each
-// playing clip is added at full volume and clamped, and advances by what was mixed.
+// playing clip is added at the mixing gain, and advances by what was mixed.
 void mix_clips(void*, Uint8* stream, int len) {
     Swap_Game* game = mixing_game.load();
     if (game == nullptr || len <= 0) return;
-    const Uint32 room = static_cast<Uint32>(len);
-    for (int i = 0; i < game->sound_count; ++i) {
-        Sound_Clip& clip = game->sounds[i];
-        Uint32 n = clip.length - clip.position;
-        if (n >= room) n = room;
-        if (n == 0) continue;
-        SDL_MixAudio(stream, clip.samples + clip.position, n, SDL_MIX_MAXVOLUME);
-        clip.position += n;
-    }
+    const Uint32 room = static_cast<Uint32>(len) & ~(device_frame_bytes - 1);
+    for (int i = 0; i < game->sound_count; ++i) mix_clip(game->sounds[i], stream, room);
 }
 
 // Main thread, during start-up. A full table makes nothing and answers -1.
@@ -123,16 +170,25 @@ int Swap_Game::make_sound(const char* path) {
     sounds[id].samples = clip.samples;
     sounds[id].length = clip.length;
     sounds[id].position = clip.length;  // idle until played
+    sounds[id].fade_frames_left = 0;
     sound_count = id + 1;
     SDL_UnlockAudio();
     return id;
 }
 
-// Main and animator threads. Restarts the clip from its first byte; an id that
-// make_sound never handed out does nothing.
+// Main and animator threads. Restarts the clip from its first byte; one still sounding
+// fades out first (a replay during that fade changes nothing), so that it never jumps
+// and never sounds twice at once. An id that make_sound never handed out does nothing.
 void Swap_Game::play_sound(int id) {
     if (sounds_on == 0) return;
     SDL_LockAudio();
-    if (id >= 0 && id < sound_count) sounds[id].position = 0;
+    if (id >= 0 && id < sound_count) {
+        Sound_Clip& clip = sounds[id];
+        if (clip.position > 0 && clip.position < clip.length) {
+            if (clip.fade_frames_left == 0) clip.fade_frames_left = restart_fade_frames;
+        } else {
+            clip.position = 0;
+        }
+    }
     SDL_UnlockAudio();
 }

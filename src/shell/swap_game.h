@@ -19,12 +19,24 @@ constexpr int max_sound_clips = 40;
 // the game it ran out in, so that a late report can be told from a newer game.
 constexpr Uint8 energy_out_event = SDL_USEREVENT;
 
+// Each playing clip is added at just under half its level (this many 65536ths), so that
+// any two together stay below full scale whatever they hold; a third may be clamped. A
+// fixed gain rather than quieter clips: it holds for any clip, at any offset.
+constexpr int clip_mix_gain = 32767;
+// A replay of a clip still sounding first fades its playback out over this many frames
+// (5.8 ms, raised cosine) and only then starts it again: a jump back to the first
+// sample would be a click.
+constexpr Uint32 restart_fade_frames = 256;
+
 // One clip, converted once to the device format. position == length means idle.
 struct Sound_Clip {
     SDL_AudioSpec spec;
     Uint8* samples;
     Uint32 position;
     Uint32 length;
+    // Frames of a restart's fade-out still to mix; 0 = none. Meanwhile position walks on
+    // through the playback being faded, and goes back to 0 when the fade ends.
+    Uint32 fade_frames_left;
 };
 
 class Swap_Game {

@@ -226,6 +226,7 @@ protected:
     void silence(int id) {
         SDL_LockAudio();
         game->sounds[id].position = game->sounds[id].length;
+        game->sounds[id].fade_frames_left = 0;  // no restart still to come
         SDL_UnlockAudio();
     }
 

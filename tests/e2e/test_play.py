@@ -2,10 +2,12 @@
 """Plays the real game in a virtual X server as a player would, with real pointer
 presses, and checks each screen against the game's own pictures.
 
-Usage: test_play.py RUN_DIR [moves|gameover]...
+Usage: test_play.py RUN_DIR [moves|gameover|selector|restarts]...
   moves     start-up, mode choice, one scoring swap, new game, Escape
   gameover  a time-mode game left to run out of energy, play again, Escape
   selector  a selection cancelled leaves no trace of its frame
+  restarts  new game and play again while the round's clip sounds, swaps at once
+Every case captures the mixed sound (SDL's disk driver) and checks it is clean.
 """
 
 import os
@@ -15,8 +17,8 @@ import time
 sys.dont_write_bytecode = True     # keep the source tree clean
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
-from vorlix_e2e import (Assets, Failure, Session, display_point, log, need_tools, run_cases,
-                        shrink)
+from vorlix_e2e import (Assets, Failure, Session, SoundCapture, display_point, log, need_tools,
+                        run_cases, shrink)
 import screens as S
 
 
@@ -138,10 +140,10 @@ def case_moves(run_dir, allowed=None, watch_loading=True, **session):
         game.check_quiet(allowed)
 
 
-def case_gameover(run_dir):
+def case_gameover(run_dir, **session):
     assets = Assets(run_dir)
     reader = S.BoardReader(assets)
-    with Session(run_dir) as game:
+    with Session(run_dir, **session) as game:
         S.reach_instructions(game, assets)
         start_game(game, assets, moves=False)
         S.wait_board(game, reader, assets, stable=False)
@@ -192,13 +194,13 @@ def case_gameover(run_dir):
         game.check_quiet()
 
 
-def case_selector(run_dir):
+def case_selector(run_dir, **session):
     """The pulsing frame of a selected cell goes away completely once the selection
     ends, whether cancelled on the cell itself or by a press on a far cell."""
     assets = Assets(run_dir)
     reader = S.BoardReader(assets)
     clean = shrink(S.game_background(assets))
-    with Session(run_dir) as game:
+    with Session(run_dir, **session) as game:
         S.reach_instructions(game, assets)
         start_game(game, assets)
         S.wait_board(game, reader, assets)
@@ -224,7 +226,42 @@ def case_selector(run_dir):
         game.check_quiet()
 
 
-CASES = {"moves": case_moves, "gameover": case_gameover, "selector": case_selector}
+def case_restarts(run_dir, **session):
+    """Quick play right after a round starts: new game and play again while the round's
+    clip still sounds (it starts over), and a swap at once (two clips together). Only
+    the sound is judged."""
+    assets = Assets(run_dir)
+    reader = S.BoardReader(assets)
+    with Session(run_dir, **session) as game:
+        S.reach_instructions(game, assets)
+        start_game(game, assets)
+        S.wait_board(game, reader, assets, stable=False)
+        # Each round's clip (0.8 s) starts over at another point of its predecessor; the
+        # waits only vary that point, nothing hangs on them.
+        new_game = display_point(*S.button_centre(assets, S.GAME_NEW))
+        play = display_point(*S.button_centre(assets, S.CHOICE_PLAY))
+        cells = [display_point(*S.cell_centre(*cell)) for cell in ((3, 3), (4, 3))]
+        for gap in (0.0, 0.1, 0.2, 0.3, 0.45):
+            time.sleep(gap)
+            game.click_all([new_game, play])
+            game.click_all(cells)
+        S.wait_board(game, reader, assets)
+        game.quit_with_escape()
+        game.check_quiet()
+
+
+def heard_clean(case):
+    """The case played with its mixed sound captured, then checked: no clipped sample,
+    no burst above 16 kHz."""
+    def run(run_dir):
+        with SoundCapture() as sound:
+            case(run_dir, extra_env=sound.env)
+            sound.check()
+    return run
+
+
+CASES = {"moves": heard_clean(case_moves), "gameover": heard_clean(case_gameover),
+         "selector": heard_clean(case_selector), "restarts": heard_clean(case_restarts)}
 
 
 def main():

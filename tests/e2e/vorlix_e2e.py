@@ -5,6 +5,8 @@ the run directory. Python 3 standard library only.
 """
 
 import array
+import math
+import operator
 import os
 import select
 import shutil
@@ -339,6 +341,99 @@ class Assets:
 
 
 # ---------------------------------------------------------------------------
+# The mixed sound, as SDL's disk audio driver writes it.
+
+SOUND_RATE = 44100
+BAND_WINDOW = 128               # samples a window, looked at every half window
+BAND_FROM_HZ = 16000
+BAND_LIMIT_DBFS = -60.0
+
+
+def _band_tables():
+    """Hann-windowed cosines and sines of the DFT bins from BAND_FROM_HZ up."""
+    n = BAND_WINDOW
+    window = [0.5 - 0.5 * math.cos(2 * math.pi * i / n) for i in range(n)]
+    first = -(-BAND_FROM_HZ * n // SOUND_RATE)
+    tables = []
+    for k in range(first, n // 2 + 1):
+        tables.append(([window[i] * math.cos(2 * math.pi * k * i / n) for i in range(n)],
+                       [window[i] * math.sin(2 * math.pi * k * i / n) for i in range(n)]))
+    return tables, sum(w * w for w in window)
+
+
+def _disk_audio_notice(line):
+    """SDL 1.2's disk audio driver announces itself on standard error."""
+    return (line.startswith("WARNING: You are using the SDL disk writer audio driver!")
+            or line.startswith(" Writing to file ["))
+
+
+class SoundCapture:
+    """The game's mixed sound, written by SDL's disk audio driver at about real time
+    (raw signed 16-bit little-endian stereo at 44100 Hz) into a file of our own. Pass
+    env to the game; check() once it has ended."""
+
+    def __init__(self):
+        fd, self.path = tempfile.mkstemp(prefix="vorlix_sound_", suffix=".raw")
+        os.close(fd)
+        self.env = {"SDL_AUDIODRIVER": "disk", "SDL_DISKAUDIOFILE": self.path,
+                    "SDL_DISKAUDIODELAY": "23"}
+
+    def __enter__(self):
+        return self
+
+    def __exit__(self, *exc):
+        os.unlink(self.path)
+        return False
+
+    def samples(self):
+        data = array.array("h")
+        with open(self.path, "rb") as f:
+            data.frombytes(f.read())
+        if sys.byteorder != "little":
+            data.byteswap()
+        return data
+
+    def check(self, min_sounding=0.3):
+        """Fails on a sample at full scale (clipping) or a window of either channel with
+        more than BAND_LIMIT_DBFS above BAND_FROM_HZ (a click, or the image tone of a
+        rate conversion); and when less than min_sounding seconds were heard at all."""
+        data = self.samples()
+        clipped = sum(1 for v in data if v >= 32767 or v <= -32768)
+        tables, window_power = _band_tables()
+        n, hop = BAND_WINDOW, BAND_WINDOW // 2
+        scale = 4.0 / (n * window_power)    # a full-scale sine in the band: 0 dBFS
+        bursts, loudest, sounding = 0, -200.0, 0
+        for channel in (data[0::2], data[1::2]):
+            for start in range(0, len(channel) - n + 1, hop):
+                part = channel[start:start + n]
+                if not any(part):
+                    continue
+                sounding += 1
+                x = [v / 32768.0 for v in part]
+                energy = 0.0
+                for cos_k, sin_k in tables:
+                    re = sum(map(operator.mul, x, cos_k))
+                    im = sum(map(operator.mul, x, sin_k))
+                    energy += re * re + im * im
+                level = 10 * math.log10(energy * scale + 1e-30)
+                loudest = max(loudest, level)
+                bursts += level > BAND_LIMIT_DBFS
+        heard = sounding * hop / 2.0 / SOUND_RATE
+        peak = max((abs(v) for v in data), default=0)
+        log("   sound: %.1f s captured, %.1f s sounding, peak %.1f dBFS, loudest above %d Hz "
+            "%.1f dBFS" % (len(data) / 2.0 / SOUND_RATE, heard,
+                           20 * math.log10(max(peak, 1) / 32768.0), BAND_FROM_HZ, loudest))
+        if clipped:
+            raise Failure("%d samples of the mixed sound are clipped at full scale" % clipped)
+        if bursts:
+            raise Failure("%d windows of %d samples hold more than %.0f dBFS above %d Hz "
+                          "(loudest %.1f dBFS)" % (bursts, n, BAND_LIMIT_DBFS, BAND_FROM_HZ,
+                                                   loudest))
+        if heard < min_sounding:
+            raise Failure("only %.2f s of sound reached the device" % heard)
+
+
+# ---------------------------------------------------------------------------
 # An X server of our own.
 
 class XConnection:
@@ -455,6 +550,7 @@ class Game:
         env.pop("SDL_VIDEODRIVER", None)
         if extra_env:
             env.update(extra_env)
+        self.disk_audio = env.get("SDL_AUDIODRIVER") == "disk"
         self.started = time.monotonic()
         self.proc = subprocess.Popen([binary], cwd=run_dir, env=env, stdin=subprocess.DEVNULL,
                                      stdout=self.out, stderr=self.err, start_new_session=True)
@@ -598,6 +694,15 @@ class Game:
         s = self.scale
         return x * s + s // 2, y * s + s // 2
 
+    def click_all(self, points):
+        """Presses at each display point in turn, in one run of xdotool: quicker than
+        starting it for each press, as quick as an impatient player."""
+        args = []
+        for x, y in points:
+            args += ["mousemove", "--window", self.window] + list(self.window_point(x, y))
+            args += ["click", 1]
+        self._do(*args)
+
     def move_window(self, x, y):
         """Moves the pointer to window point (x, y)."""
         self._do("mousemove", "--window", self.window, x, y)
@@ -659,10 +764,12 @@ class Game:
         return rc
 
     def check_quiet(self, allowed=None):
-        """Nothing may be printed, except lines that allowed(line) accepts."""
+        """Nothing may be printed, except lines that allowed(line) accepts and the disk
+        audio driver's own notice."""
         out, err = self.output()
         bad = [l for l in (out + err).splitlines()
-               if l.strip() and not (allowed and allowed(l))]
+               if l.strip() and not (allowed and allowed(l))
+               and not (self.disk_audio and _disk_audio_notice(l))]
         if bad:
             raise Failure("unexpected output: %r" % bad)
 

@@ -95,14 +95,23 @@ std::vector<Sint16> to_samples(const Uint8* bytes, size_t count) {
     return out;
 }
 
-// Stereo frames in the device's own format, every sample distinct and none zero:
-// left 1000 + i, right -(1000 + i).
+// Stereo frames in the device's own format, every sample distinct and none zero, even
+// at the mixing gain: left 1000 + 2i, right -(1000 + 2i).
 std::vector<Sint16> ramp(int frames) {
     std::vector<Sint16> out;
     for (int i = 0; i < frames; ++i) {
-        out.push_back(static_cast<Sint16>(1000 + i));
-        out.push_back(static_cast<Sint16>(-(1000 + i)));
+        out.push_back(static_cast<Sint16>(1000 + 2 * i));
+        out.push_back(static_cast<Sint16>(-(1000 + 2 * i)));
     }
+    return out;
+}
+
+// A clip's samples as the mixer adds them to silence.
+Sint16 heard(int sample) { return static_cast<Sint16>(sample * clip_mix_gain / 65536); }
+
+std::vector<Sint16> heard(const std::vector<Sint16>& samples) {
+    std::vector<Sint16> out;
+    for (Sint16 s : samples) out.push_back(heard(s));
     return out;
 }
 
@@ -155,6 +164,27 @@ protected:
 
     bool idle(int id) const { return game->sounds[id].position == game->sounds[id].length; }
 
+    // Whole buffers, mixed until every clip is idle, after those already heard.
+    std::vector<Sint16> mix_until_idle(std::vector<Sint16> heard_so_far = {}) {
+        for (;;) {
+            bool playing = false;
+            for (int i = 0; i < game->sound_count; ++i) playing = playing || !idle(i);
+            if (!playing) return heard_so_far;
+            const std::vector<Sint16> part = mix();
+            heard_so_far.insert(heard_so_far.end(), part.begin(), part.end());
+        }
+    }
+
+    // `buffers` buffers, mixed.
+    std::vector<Sint16> mix_buffers(int buffers) {
+        std::vector<Sint16> out;
+        for (int b = 0; b < buffers; ++b) {
+            const std::vector<Sint16> part = mix();
+            out.insert(out.end(), part.begin(), part.end());
+        }
+        return out;
+    }
+
     Swap_Game* game = nullptr;
     Temp_Dir dir;
     int files = 0;
@@ -185,36 +215,104 @@ TEST_F(Sound_Clips, clips_get_ids_in_order_of_making) {
     EXPECT_EQ(game->sounds[2].length, 1200u);
 }
 
-TEST_F(Sound_Clips, replaying_restarts_the_clip_from_its_first_byte) {
-    const std::vector<Sint16> clip = ramp(3 * 1024);
+TEST_F(Sound_Clips, replaying_a_clip_fades_it_out_then_starts_it_from_its_first_byte) {
+    const std::vector<Sint16> clip = ramp(5 * 1024);
+    const std::vector<Sint16> once = heard(clip);
+    const size_t fade = 2 * restart_fade_frames;  // samples
     const int id = make(clip);
     game->play_sound(id);
-    EXPECT_EQ(mix(), slice(clip, 0, buffer_samples));
-    EXPECT_EQ(mix(), slice(clip, buffer_samples, buffer_samples));
+    EXPECT_EQ(mix(), slice(once, 0, buffer_samples));
+    EXPECT_EQ(mix(), slice(once, buffer_samples, buffer_samples));
     game->play_sound(id);
-    // Back at the start, and sounding once, not on top of its earlier play.
-    EXPECT_EQ(mix(), slice(clip, 0, buffer_samples));
-    EXPECT_EQ(mix(), slice(clip, buffer_samples, buffer_samples));
+    std::vector<Sint16> after = mix();
+    // The playback goes on, fading towards silence...
+    for (size_t i = 0; i < fade; ++i) {
+        const Sint16 went_on = once[2 * buffer_samples + i];
+        EXPECT_LE(std::abs(after[i]), std::abs(went_on)) << i;
+        EXPECT_TRUE(after[i] == 0 || (after[i] > 0) == (went_on > 0)) << i;
+    }
+    EXPECT_GT(std::abs(after[0]), std::abs(once[2 * buffer_samples]) * 99 / 100);
+    EXPECT_LT(std::abs(after[fade - 1]), 5);
+    // ...then the clip sounds once from its start, not on top of its earlier play.
+    while (after.size() < fade + once.size()) {
+        const std::vector<Sint16> part = mix();
+        after.insert(after.end(), part.begin(), part.end());
+    }
+    EXPECT_TRUE(std::equal(once.begin(), once.end(), after.begin() + fade));
+    EXPECT_TRUE(idle(id));
 }
 
-TEST_F(Sound_Clips, clips_sounding_together_are_added_and_clamped) {
+TEST_F(Sound_Clips, a_replay_of_a_clip_not_sounding_starts_it_at_once) {
+    const std::vector<Sint16> clip = ramp(1024);
+    const int id = make(clip);
+    // Played twice before any mixing: nothing sounds yet, so there is nothing to fade.
+    game->play_sound(id);
+    game->play_sound(id);
+    EXPECT_EQ(mix(), heard(clip));
+    EXPECT_TRUE(idle(id));
+    // Played to its end, and again.
+    game->play_sound(id);
+    EXPECT_EQ(mix(), heard(clip));
+}
+
+TEST_F(Sound_Clips, replays_during_the_fade_change_nothing) {
+    const std::vector<Sint16> clip = ramp(4 * 1024);
+    const int id = make(clip);
+    std::vector<Sint16> replayed_once, replayed_thrice;
+    for (std::vector<Sint16>* heard_now : {&replayed_once, &replayed_thrice}) {
+        game->play_sound(id);
+        mix();
+        game->play_sound(id);
+        std::vector<Sint16> part = mix(64 * 4);  // a quarter of the fade
+        if (heard_now == &replayed_thrice) {
+            game->play_sound(id);
+            game->play_sound(id);
+        }
+        *heard_now = part;
+        while (!idle(id)) {
+            part = mix();
+            heard_now->insert(heard_now->end(), part.begin(), part.end());
+        }
+    }
+    EXPECT_EQ(replayed_once, replayed_thrice);
+}
+
+TEST_F(Sound_Clips, a_fade_that_outlasts_the_clip_starts_it_again_at_its_end) {
+    // Replayed with 100 frames left: those are faded, then the clip starts over.
+    const std::vector<Sint16> clip = ramp(1124);
+    const std::vector<Sint16> once = heard(clip);
+    const int id = make(clip);
+    game->play_sound(id);
+    mix();
+    game->play_sound(id);
+    const std::vector<Sint16> after = mix();
+    for (size_t i = 0; i < 200; ++i) EXPECT_LE(std::abs(after[i]), std::abs(once[2048 + i])) << i;
+    EXPECT_TRUE(std::equal(after.begin() + 200, after.end(), once.begin()));
+}
+
+// Below full scale, whatever the two clips hold; a third is clamped rather than wrapping
+// round to the other sign.
+TEST_F(Sound_Clips, clips_sounding_together_are_added_at_the_mixing_gain_and_clamped) {
     struct Row {
-        Sint16 first, second, heard;
+        std::vector<Sint16> clips;
+        Sint16 heard;
     };
     const Row rows[] = {
-        {1000, 2000, 3000},
-        {-1200, 700, -500},
-        {30000, 10000, 32767},
-        {-30000, -10000, -32768},
+        {{1000, 2000}, 1498},
+        {{-1200, 700}, -250},
+        {{32767, 32767}, 32766},
+        {{-32768, -32768}, -32766},
+        {{30000, 30000, 30000}, 32767},
+        {{-30000, -30000, -30000}, -32768},
     };
     for (const Row& row : rows) {
-        SCOPED_TRACE(std::to_string(row.first) + " + " + std::to_string(row.second));
-        const int first = make(constant(2048, row.first));
-        const int second = make(constant(1024, row.second));
-        // One after the other: the second starts while the first is half way.
+        SCOPED_TRACE(::testing::PrintToString(row.clips));
+        // One after the other: each starts while the first is half way.
+        const int first = make(constant(2048, row.clips[0]));
         game->play_sound(first);
-        EXPECT_EQ(mix(), constant(1024, row.first));
-        game->play_sound(second);
+        EXPECT_EQ(mix(), constant(1024, heard(row.clips[0])));
+        for (size_t i = 1; i < row.clips.size(); ++i)
+            game->play_sound(make(constant(1024, row.clips[i])));
         EXPECT_EQ(mix(), constant(1024, row.heard));
         EXPECT_EQ(mix(), silence);
     }
@@ -224,7 +322,7 @@ TEST_F(Sound_Clips, a_clip_shorter_than_a_buffer_plays_its_bytes_then_stays_idle
     const std::vector<Sint16> clip = ramp(100);
     const int id = make(clip);
     game->play_sound(id);
-    std::vector<Sint16> expected = clip;
+    std::vector<Sint16> expected = heard(clip);
     expected.resize(buffer_samples, 0);
     EXPECT_EQ(mix(), expected);
     EXPECT_TRUE(idle(id));
@@ -236,19 +334,101 @@ TEST_F(Sound_Clips, switching_sound_off_stops_new_plays_but_not_a_playing_clip) 
     const int playing = make(clip);
     const int other = make(constant(1024, 5000));
     game->play_sound(playing);
-    EXPECT_EQ(mix(), slice(clip, 0, buffer_samples));
+    EXPECT_EQ(mix(), heard(slice(clip, 0, buffer_samples)));
 
     sounds_on = 0;
     game->play_sound(other);
     game->play_sound(playing);  // no restart either
-    EXPECT_EQ(mix(), slice(clip, buffer_samples, buffer_samples));
+    EXPECT_EQ(mix(), heard(slice(clip, buffer_samples, buffer_samples)));
     EXPECT_TRUE(idle(playing));
     EXPECT_TRUE(idle(other));
     EXPECT_EQ(mix(), silence);
 
     sounds_on = 1;
     game->play_sound(other);
-    EXPECT_EQ(mix(), constant(1024, 5000));
+    EXPECT_EQ(mix(), constant(1024, heard(5000)));
+}
+
+// ---- The game's own clips ----
+
+const char* const game_clips[] = {"sounds/sound_roundstart.wav", "sounds/sound_badchoice.wav",
+                                  "sounds/sound_goodchoice.wav"};
+
+// The largest jump between neighbouring samples of either channel, silence before.
+int largest_step(const std::vector<Sint16>& stereo) {
+    int largest = 0, before[2] = {0, 0};
+    for (size_t i = 0; i < stereo.size(); ++i) {
+        largest = std::max(largest, std::abs(stereo[i] - before[i % 2]));
+        before[i % 2] = stereo[i];
+    }
+    return largest;
+}
+
+int largest_sample(const std::vector<Sint16>& stereo) {
+    int largest = 0;
+    for (Sint16 s : stereo) largest = std::max(largest, std::abs(int(s)));
+    return largest;
+}
+
+// Clips start on a buffer's first frame: the second of two starts at every buffer of
+// the first, including with it. Neither may reach full scale (32767, or -32768).
+TEST_F(Sound_Clips, any_two_of_the_game_clips_together_stay_below_full_scale) {
+    for (const char* path : game_clips) ASSERT_GT(game->sounds[game->make_sound(path)].length, 0u);
+    int loudest = 0;
+    std::string where;
+    for (int first = 0; first < game->sound_count; ++first) {
+        for (int second = 0; second < game->sound_count; ++second) {
+            if (second == first) continue;
+            const int starts = static_cast<int>(game->sounds[first].length / buffer_bytes) + 1;
+            for (int offset = 0; offset < starts; ++offset) {
+                game->play_sound(first);
+                std::vector<Sint16> heard_now = mix_buffers(offset);
+                game->play_sound(second);
+                const int peak = largest_sample(mix_until_idle(heard_now));
+                if (peak > loudest) {
+                    loudest = peak;
+                    where = std::string(game_clips[second]) + " " + std::to_string(offset) +
+                            " buffers into " + game_clips[first];
+                }
+            }
+        }
+    }
+    EXPECT_LT(loudest, 32767) << where;
+}
+
+// A replay at any buffer of a clip's playback: the fade-out makes no jump larger than
+// the clip's own, then the clip sounds whole, from its start.
+TEST_F(Sound_Clips, a_replay_of_a_game_clip_mid_way_adds_no_jump) {
+    const size_t fade = 2 * restart_fade_frames;  // samples
+    static_assert(restart_fade_frames * 1000 >= 5 * 44100, "a fade of at least 5 ms");
+    for (const char* path : game_clips) {
+        SCOPED_TRACE(path);
+        const int id = game->make_sound(path);
+        game->play_sound(id);
+        const std::vector<Sint16> once = mix_until_idle();
+        const int own = largest_step(once);
+        ASSERT_GT(own, 0);
+        std::vector<int> jumps, wrong_restarts;
+        const int buffers = static_cast<int>((game->sounds[id].length - 1) / buffer_bytes);
+        for (int offset = 1; offset <= buffers; ++offset) {
+            game->play_sound(id);
+            std::vector<Sint16> heard_now = mix_buffers(offset);
+            game->play_sound(id);
+            heard_now = mix_until_idle(heard_now);
+            if (largest_step(heard_now) > own) jumps.push_back(offset);
+            // A fade that would outlast the clip ends with it.
+            const size_t left = (game->sounds[id].length - offset * buffer_bytes) / 2;
+            const size_t restart = offset * buffer_samples + std::min(fade, left);
+            const size_t whole = game->sounds[id].length / 2;
+            if (heard_now.size() < restart + whole ||
+                !std::equal(once.begin(), once.begin() + whole, heard_now.begin() + restart))
+                wrong_restarts.push_back(offset);
+        }
+        EXPECT_GT(buffers, 3);
+        EXPECT_TRUE(jumps.empty()) << "jumps larger than " << own << " after a replay at buffers "
+                                   << ::testing::PrintToString(jumps);
+        EXPECT_TRUE(wrong_restarts.empty()) << ::testing::PrintToString(wrong_restarts);
+    }
 }
 
 // A square wave of period 20 source frames, in any WAV format: high half then low half,
@@ -284,19 +464,19 @@ TEST_F(Sound_Clips, a_clip_of_another_format_keeps_its_pitch_and_length) {
         ASSERT_EQ(game->sounds[id].length, static_cast<Uint32>(frames * 4));
 
         game->play_sound(id);
-        std::vector<Sint16> heard;
-        while (heard.size() < static_cast<size_t>(2 * frames)) {
+        std::vector<Sint16> played;
+        while (played.size() < static_cast<size_t>(2 * frames)) {
             const std::vector<Sint16> part = mix();
-            heard.insert(heard.end(), part.begin(), part.end());
+            played.insert(played.end(), part.begin(), part.end());
         }
         // Same pitch: each half period lasts 10 source frames, in both channels.
         int wrong = 0;
         for (int f = 0; f < frames; ++f) {
-            const Sint16 want = (f / (10 * stretch)) % 2 == 0 ? 16384 : -16384;
-            wrong += heard[2 * f] != want || heard[2 * f + 1] != want;
+            const Sint16 want = heard((f / (10 * stretch)) % 2 == 0 ? 16384 : -16384);
+            wrong += played[2 * f] != want || played[2 * f + 1] != want;
         }
         EXPECT_EQ(wrong, 0);
-        EXPECT_TRUE(std::all_of(heard.begin() + 2 * frames, heard.end(),
+        EXPECT_TRUE(std::all_of(played.begin() + 2 * frames, played.end(),
                                 [](Sint16 s) { return s == 0; }));
     }
 }
@@ -320,7 +500,7 @@ TEST_F(Sound_Clips, a_file_that_does_not_load_gives_a_silent_clip_that_plays) {
     const int good = make(clip);
     EXPECT_EQ(good, 3);
     game->play_sound(good);
-    EXPECT_EQ(mix(), clip);
+    EXPECT_EQ(mix(), heard(clip));
 }
 
 // A clip times its conversion's growth can pass 4 GiB, which a 32-bit size_t (the ARM
@@ -506,8 +686,9 @@ TEST(DISABLED_Sound_Child, disk_output) {
     Swap_Game* game = test_game();
     ASSERT_EQ(sounds_on.load(), 1);
 
-    const std::vector<Sint16> clip = ramp(2 * 1024 + 300);
-    write_wav(child_dir() + "/ramp.wav", 44100, 16, 2, to_bytes(clip));
+    const std::vector<Sint16> samples = ramp(2 * 1024 + 300);
+    const std::vector<Sint16> clip = heard(samples);
+    write_wav(child_dir() + "/ramp.wav", 44100, 16, 2, to_bytes(samples));
     const int id = game->make_sound((child_dir() + "/ramp.wav").c_str());
     ASSERT_EQ(id, 0);
 

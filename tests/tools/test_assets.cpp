@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <complex>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -639,7 +640,7 @@ TEST(Faces, TenKindsOfDistinctShapeWithFourFramesEach) {
                 }
 }
 
-TEST(Sounds, ClipsAreShortAndOneNeedsConverting) {
+TEST(Sounds, ClipsAreShortAtTheDeviceRateAndOneNeedsConverting) {
     bool some_other_format = false;
     for (const char* path : {"sounds/sound_roundstart.wav", "sounds/sound_badchoice.wav",
                              "sounds/sound_goodchoice.wav"}) {
@@ -651,7 +652,9 @@ TEST(Sounds, ClipsAreShortAndOneNeedsConverting) {
         double seconds = double(length) / (frame_bytes * spec.freq);
         EXPECT_GT(seconds, 0.1) << path;
         EXPECT_LT(seconds, 1.0) << path;
-        some_other_format |= spec.freq != 44100 || spec.channels != 2;
+        // SDL 1.2 doubles a rate by repeating samples: an image tone near 20 kHz.
+        EXPECT_EQ(spec.freq, 44100) << path;
+        some_other_format |= spec.channels != 2;
         SDL_AudioCVT cvt;
         EXPECT_GE(SDL_BuildAudioCVT(&cvt, spec.format, spec.channels, spec.freq, AUDIO_S16LSB, 2,
                                     44100),
@@ -677,12 +680,30 @@ struct Samples {
     std::vector<std::vector<double>> channels;  // -1..1
 };
 
-Samples load_clip(const char* path) {
+// A clip's samples as the file holds them or, converted, as the game plays them: SDL's
+// converter to the device's 44100 Hz, 16-bit stereo.
+Samples load_clip(const char* path, bool converted = false) {
     Samples out;
     SDL_AudioSpec spec;
     Uint8* data = nullptr;
     Uint32 length = 0;
     if (!SDL_LoadWAV(path, &spec, &data, &length)) return out;
+    std::vector<Uint8> bytes(data, data + length);
+    SDL_FreeWAV(data);
+    SDL_AudioCVT cvt;
+    if (converted && SDL_BuildAudioCVT(&cvt, spec.format, spec.channels, spec.freq, AUDIO_S16LSB,
+                                       2, 44100) >= 0) {
+        bytes.resize(length * size_t(cvt.len_mult));
+        cvt.buf = bytes.data();
+        cvt.len = int(length);
+        if (SDL_ConvertAudio(&cvt) != 0) return out;
+        bytes.resize(size_t(cvt.len_cvt));
+        spec.format = AUDIO_S16LSB;
+        spec.channels = 2;
+        spec.freq = 44100;
+    }
+    data = bytes.data();
+    length = Uint32(bytes.size());
     if (spec.format == AUDIO_S16LSB) {
         out.rate = spec.freq;
         out.channels.resize(spec.channels);
@@ -691,22 +712,83 @@ Samples load_clip(const char* path) {
             out.channels[(i / 2) % spec.channels].push_back(v / 32768.0);
         }
     }
-    SDL_FreeWAV(data);
     return out;
 }
 
-// The strongest 50 ms, as RMS.
-double loudness(const Samples& clip) {
-    const size_t window = size_t(clip.rate / 20), n = clip.channels[0].size();
-    double best = 0, sum = 0;
-    for (size_t i = 0; i < n; ++i) {
-        for (const auto& c : clip.channels) sum += c[i] * c[i] / clip.channels.size();
-        if (i >= window)
-            for (const auto& c : clip.channels)
-                sum -= c[i - window] * c[i - window] / clip.channels.size();
-        best = std::max(best, sum / double(window));
+// In place: the discrete Fourier transform of a power-of-two count of values.
+void fourier(std::vector<std::complex<double>>& a) {
+    const size_t n = a.size();
+    for (size_t i = 1, j = 0; i < n; ++i) {
+        size_t bit = n >> 1;
+        for (; j & bit; bit >>= 1) j ^= bit;
+        j ^= bit;
+        if (i < j) std::swap(a[i], a[j]);
     }
-    return std::sqrt(best);
+    for (size_t len = 2; len <= n; len <<= 1) {
+        const std::complex<double> turn = std::polar(1.0, -2 * M_PI / double(len));
+        for (size_t i = 0; i < n; i += len) {
+            std::complex<double> w = 1;
+            for (size_t k = 0; k < len / 2; ++k, w *= turn) {
+                const std::complex<double> u = a[i + k], v = a[i + k + len / 2] * w;
+                a[i + k] = u + v;
+                a[i + k + len / 2] = u - v;
+            }
+        }
+    }
+}
+
+// The A-weighting curve's gain at f Hz (IEC 61672), 1 at 1 kHz.
+double a_weight(double f) {
+    const double f2 = f * f;
+    const double r = 12194.0 * 12194.0 * f2 * f2 /
+                     ((f2 + 20.6 * 20.6) * std::sqrt((f2 + 107.7 * 107.7) * (f2 + 737.9 * 737.9)) *
+                      (f2 + 12194.0 * 12194.0));
+    return r * std::pow(10.0, 2.0 / 20);
+}
+
+// Mean power of the channels' signals weighted by `gain(f)`, in Hann windows of `size`
+// samples (a power of two) every quarter window, silence before and after; one value per
+// window. A full-scale sine of unit gain gives 1/2.
+template <typename Gain>
+std::vector<double> weighted_power(const Samples& clip, size_t size, Gain gain) {
+    std::vector<double> window(size), weights(size);
+    double window_power = 0;
+    for (size_t i = 0; i < size; ++i) {
+        window[i] = 0.5 - 0.5 * std::cos(2 * M_PI * double(i) / double(size));
+        window_power += window[i] * window[i];
+        const size_t bin = std::min(i, size - i);
+        weights[i] = std::pow(gain(double(bin) * clip.rate / double(size)), 2);
+    }
+    const long n = long(clip.channels[0].size()), hop = long(size / 4);
+    std::vector<double> out;
+    for (long start = -long(size); start < n; start += hop) {
+        double power = 0;
+        for (const auto& c : clip.channels) {
+            std::vector<std::complex<double>> a(size);
+            for (size_t i = 0; i < size; ++i) {
+                const long at = start + long(i);
+                a[i] = at >= 0 && at < n ? c[size_t(at)] * window[i] : 0.0;
+            }
+            fourier(a);
+            for (size_t k = 0; k < size; ++k) power += std::norm(a[k]) * weights[k];
+        }
+        out.push_back(power / (double(size) * window_power * double(clip.channels.size())));
+    }
+    return out;
+}
+
+// Loudness as the ear takes a short clip: the strongest 46 ms of it, A-weighted, as RMS.
+double loudness(const Samples& clip) {
+    const std::vector<double> power = weighted_power(clip, 2048, a_weight);
+    return std::sqrt(*std::max_element(power.begin(), power.end()));
+}
+
+// The strongest level (dBFS, a full-scale sine 0 dBFS) of what any 128-sample window of
+// a clip holds above 16 kHz: images of a rate conversion, clicks.
+double high_band_level(const Samples& clip) {
+    const std::vector<double> power =
+        weighted_power(clip, 128, [](double f) { return f >= 16000 ? 1.0 : 0.0; });
+    return 10 * std::log10(2 * *std::max_element(power.begin(), power.end()) + 1e-30);
 }
 
 // The largest sample of what a channel holds in the top quarter of its band, where no
@@ -753,8 +835,9 @@ TEST(Sounds, NotesStartAndEndWithoutJumpsBelowFullScaleAtOneLoudness) {
         EXPECT_LE(20 * std::log10(peak), -1.0);
         levels.push_back(loudness(clip));
     }
+    // A-weighted: flat, the low bad-choice clip would be matched louder than it sounds.
     const auto [quiet, loud] = std::minmax_element(levels.begin(), levels.end());
-    EXPECT_LE(20 * std::log10(*loud / *quiet), 2.0) << "loudness differs";
+    EXPECT_LE(20 * std::log10(*loud / *quiet), 1.0) << "A-weighted loudness differs";
 }
 
 // The measure above sees a click: a tone that starts at full strength in mid-wave, and
@@ -769,6 +852,64 @@ TEST(Sounds, ClickMeasureSeesAHardStartAndAHardEnd) {
     }
     EXPECT_GT(top_band_peak(hard_start), 5 * click_limit);
     EXPECT_GT(top_band_peak(hard_end), 5 * click_limit);
+}
+
+// Nothing in the clips as the game plays them above 16 kHz over -60 dBFS, in any window
+// of 128 samples: no image of a rate conversion, no click.
+TEST(Sounds, NothingAboveSixteenKilohertz) {
+    for (const char* path : clips) {
+        SCOPED_TRACE(path);
+        const Samples clip = load_clip(path, true);
+        ASSERT_GT(clip.rate, 0);
+        EXPECT_LT(high_band_level(clip), -60.0);
+    }
+}
+
+// A note at -6 dBFS with soft 5 ms edges, 0.2 s long.
+Samples soft_note(int rate, double freq) {
+    Samples clip;
+    clip.rate = rate;
+    clip.channels.resize(1);
+    const int frames = rate / 5;
+    for (int i = 0; i < frames; ++i) {
+        const double t = double(i) / rate, edge = std::min({1.0, t / 0.005, (0.2 - t) / 0.005});
+        clip.channels[0].push_back(0.5 * std::sin(M_PI * edge / 2) * std::sin(M_PI * edge / 2) *
+                                   std::sin(2 * M_PI * freq * t));
+    }
+    return clip;
+}
+
+// The measure above tells a clean note from one made at 22050 Hz and doubled by repeating
+// samples (SDL 1.2's conversion), and from one restarted by a jump back to its start.
+TEST(Sounds, HighBandMeasureSeesAnImageToneAndAJump) {
+    const Samples clean = soft_note(44100, 1975.5);
+    EXPECT_LT(high_band_level(clean), -60.0);
+
+    Samples doubled = soft_note(22050, 1975.5);
+    std::vector<double>& c = doubled.channels[0];
+    std::vector<double> repeated;
+    for (double v : c) repeated.insert(repeated.end(), {v, v});
+    c = repeated;
+    doubled.rate = 44100;
+    EXPECT_GT(high_band_level(doubled), -30.0);
+
+    Samples restarted = clean;
+    std::vector<double>& r = restarted.channels[0];
+    r.erase(r.begin() + 3003, r.begin() + 3003 + 1000);  // mid-swing back to an earlier swing
+    EXPECT_GT(high_band_level(restarted), -50.0);
+}
+
+// The loudness measure weighs pitches as the A curve's table does (IEC 61672: -10.9 dB at
+// 200 Hz, -3.2 at 500, +1.2 at 2 kHz, +1.0 at 4 kHz, against 1 kHz).
+TEST(Sounds, LoudnessMeasureFollowsTheACurve) {
+    const double reference = loudness(soft_note(44100, 1000));
+    EXPECT_NEAR(20 * std::log10(reference / 0.5 * std::sqrt(2.0)), 0.0, 0.1);
+    const struct {
+        double freq, db;
+    } rows[] = {{200, -10.9}, {500, -3.2}, {2000, 1.2}, {4000, 1.0}};
+    for (const auto& row : rows)
+        EXPECT_NEAR(20 * std::log10(loudness(soft_note(44100, row.freq)) / reference), row.db, 0.3)
+            << row.freq << " Hz";
 }
 
 TEST(Font, OpensAtTheGameSizes) {
