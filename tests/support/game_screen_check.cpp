@@ -171,6 +171,13 @@ std::string differences(SDL_Surface* shown, SDL_Surface* expected, const char* w
 
 }  // namespace
 
+void draw_game_screen_as_it_stands() {
+    Screen_Layout* screen = test_game()->get_screen(screen_game);
+    if (screen == nullptr) return;
+    draw_fresh_game_screen(screen);
+    test_game()->flip_screen();
+}
+
 ::testing::AssertionResult game_screen_shows_game_as_it_stands(int deadline_ms) {
     Swap_Game* game = test_game();
     Screen_Layout* screen = game->get_screen(screen_game);

@@ -14,3 +14,7 @@
 // started again afterwards (with the energy bar again in time mode).
 // Fails when something still runs after deadline_ms: a selected cell keeps its selector.
 ::testing::AssertionResult game_screen_shows_game_as_it_stands(int deadline_ms = 20000);
+
+// Draws that fresh drawing onto the canvas and flips: for a test that sets the game's state
+// by hand and needs the screen to show it before play. Main thread, no animator drawing.
+void draw_game_screen_as_it_stands();
