@@ -252,7 +252,9 @@ TEST_F(Played_Game, QuickSecondMoveLeavesNoFaceHalfWay) {
 }
 
 // A new board falls in after Play, after New game and after a won round; the player does
-// not wait for it to land. Presses on a falling board, then quick second moves.
+// not wait for it to land. A move across a column that has landed and one still falling,
+// cut short by a second move: the falling column redraws only its own strip. Then more
+// presses on the falling board.
 TEST_F(Played_Game, PressesWhileTheBoardFallsIn) {
     struct Case {
         const char* what;
@@ -286,19 +288,33 @@ TEST_F(Played_Game, PressesWhileTheBoardFallsIn) {
         SCOPED_TRACE(c.what);
         start_settled_game(c.mode);
         const int round = game_round;
+        std::srand(7);  // the deal and the fall
         c.bring_a_new_board(this);
         ASSERT_TRUE(showing(screen_game));
         if (std::string(c.what).rfind("won round", 0) == 0) {
             ASSERT_EQ(game_round, round + 1);
         }
-        ASSERT_NE(game_screen()->drop_anims[0].load(), nullptr);  // still falling
 
+        // Beside a landed column, one still falling.
+        auto landed = [](int col) { return game_screen()->drop_anims[col].load() == nullptr; };
         std::pair<int, int> first{}, second{};
-        ASSERT_TRUE(find_bad_pair(&first));
+        ASSERT_TRUE(wait_for([&] {
+            for (int col = 0; col + 1 < board_size; ++col) {
+                if (landed(col) == landed(col + 1)) continue;
+                for (int row = 0; row < board_size; ++row) {
+                    if (Board_Copy().makes_line(right_pair(col, row))) continue;
+                    first = right_pair(col, row);
+                    return true;
+                }
+            }
+            return false;
+        }));
         ASSERT_TRUE(find_bad_pair(&second, &first));
         play_move(first);
+        ASSERT_TRUE(wait_for([&] { return face_between(first); }));
         SDL_Delay(30);
         play_move(second);
+
         point_and_press(first.first);  // selected, then pressed again: cancelled
         point_and_press(first.first);
         press_button(screen_game, screen_game_button_hint);
