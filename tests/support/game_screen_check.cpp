@@ -106,24 +106,12 @@ void draw_fresh_game_screen(Screen_Layout* screen) {
         main_game->draw_noflip(bar_x, bar_y, game_progress_bar_empty, 0, 0, 0, 0);
 }
 
-Uint32 raw_pixel(SDL_Surface* s, int x, int y) {
-    const Uint8* p = static_cast<const Uint8*>(s->pixels) + y * s->pitch + x * s->format->BytesPerPixel;
-    switch (s->format->BytesPerPixel) {
-    case 1: return *p;
-    case 2: return *reinterpret_cast<const Uint16*>(p);
-    case 3: return p[0] | (p[1] << 8) | (p[2] << 16);
-    default: return *reinterpret_cast<const Uint32*>(p);
-    }
-}
-
 std::string colour_text(Rgb c) {
     return "(" + std::to_string(c.r) + ", " + std::to_string(c.g) + ", " + std::to_string(c.b) + ")";
 }
 
 // Empty when alike; otherwise where the two differ, by cell where a face lies.
 std::string differences(SDL_Surface* shown, SDL_Surface* expected, const char* what) {
-    SDL_LockSurface(shown);
-    SDL_LockSurface(expected);
     long count = 0;
     int left = INT_MAX, top = INT_MAX, right = INT_MIN, bottom = INT_MIN;
     std::set<std::pair<int, int>> cells;
@@ -131,7 +119,7 @@ std::string differences(SDL_Surface* shown, SDL_Surface* expected, const char* w
     int first_x = -1, first_y = -1;
     for (int y = 0; y < shown->h; ++y) {
         for (int x = 0; x < shown->w; ++x) {
-            if (raw_pixel(shown, x, y) == raw_pixel(expected, x, y)) continue;
+            if (pixel_at(shown, x, y) == pixel_at(expected, x, y)) continue;
             if (count++ == 0) {
                 first_x = x;
                 first_y = y;
@@ -151,8 +139,6 @@ std::string differences(SDL_Surface* shown, SDL_Surface* expected, const char* w
                 elsewhere = true;
         }
     }
-    SDL_UnlockSurface(expected);
-    SDL_UnlockSurface(shown);
     if (count == 0) return "";
 
     std::ostringstream out;
