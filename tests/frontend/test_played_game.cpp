@@ -179,8 +179,9 @@ protected:
 
     // Whether the canvas between the two cells of a pair side by side shows anything but
     // the background: a face on its way. Read with the canvas held, as the animator draws.
+    // The point lies right of the left cell's selector ring, where only swapping faces go.
     bool face_between(std::pair<int, int> cells) {
-        const int x = cell_left(cell_col(cells.first)) + 42;
+        const int x = cell_left(cell_col(cells.first)) + 45;
         const int y = cell_top(cell_row(cells.first)) + 17;
         main_game->hold_canvas();
         const bool moving = !(pixel_at(main_game->canvas, x, y) ==
@@ -192,6 +193,9 @@ protected:
 
 // The second move of a burst comes while the first, which made no line, still runs: its
 // faces half-way over, or already on their way back sad. The second move replaces it.
+// Delays count from the moment the faces are seen moving, or seen turned round: a swap's
+// first step draws them still at home, so counted from its start a second move within
+// 60 ms would often stop it before anything moved.
 TEST_F(Played_Game, QuickSecondMoveLeavesNoFaceHalfWay) {
     enum class Second { elsewhere, sharing_a_cell, same_pair, making_a_line };
     struct Case {
