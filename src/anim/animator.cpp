@@ -182,6 +182,14 @@ bool run_animator_tick(Screen_Layout* screen) {
         }
     }
 
+    // A swap stopped half-way (a new move began) would leave its faces between the cells
+    // or sad: before it goes, it shows where it would have ended, which is what the board
+    // holds there. A new swap over one of its cells redraws that cell itself.
+    Swap_Animation* swap = screen->swap_anim.load();
+    if (swap != nullptr && swap->EOL() && !swap->shows_end) {
+        swap->draw_end_image();
+        drawn = true;
+    }
     if (step_slot(screen->swap_anim) == Step::shown) drawn = true;
 
     // Finished overlays go first; the others are taken from their slots once, so that one

@@ -1,9 +1,37 @@
 // anim/normal_animation.cpp: a list of pictures played once, centred on one cell.
-// Threads: built and discontinued on the main thread; stepped on the animator thread.
+// Threads: built and discontinued on the main thread; stepped on the animator thread,
+// which reads the cell's kind from the board when the list ends.
 #include "anim/normal_animation.h"
 
+#include "assets/pictures.h"
+#include "game/board_size.h"
+#include "game/globals.h"
 #include "shell/globals.h"
 #include "shell/swap_game.h"
+
+namespace {
+
+// start_animation centres the pictures on a cell; any other point names no cell.
+int cell_centred_on(int x, int y) {
+    const int col = (x - cell_centre_x(0)) / cell_step_x;
+    const int row = (y - cell_centre_y(0)) / cell_step_y;
+    if (col < 0 || col >= board_size || row < 0 || row >= board_size) return -1;
+    if (cell_centre_x(col) != x || cell_centre_y(row) != y) return -1;
+    return cell_index(col, row);
+}
+
+// The cell at rest: the background under it and its plain face, as the board holds it.
+void draw_plain_face(int cell) {
+    if (cell < 0) return;
+    const int x = cell_left(cell_col(cell));
+    const int y = cell_top(cell_row(cell));
+    main_game->draw_noflip(x, y, game_backround, x, y, face_size, face_size);
+    const int kind = board[cell].load();
+    if (kind >= 0 && kind < max_face_kinds)
+        main_game->draw_noflip(x, y, game_face[kind], 0, 0, 0, 0);
+}
+
+}  // namespace
 
 Normal_Animation::Normal_Animation(int centre_x, int centre_y, SDL_Surface** frames)
     : centre_x(centre_x),
@@ -11,10 +39,12 @@ Normal_Animation::Normal_Animation(int centre_x, int centre_y, SDL_Surface** fra
       frames(frames),
       shown_frame(-1),
       frame_clock(0.0),
+      cell(cell_centred_on(centre_x, centre_y)),
       finished(0) {}
 
-// Entry 0 is never drawn: the first step shows entry 1. The last picture stays on the
-// canvas; the cell is not restored.
+// Entry 0 is never drawn: the first step shows entry 1. The step that meets the list's end
+// puts the cell's plain face back: a blink or hint frame is not the face at rest (the face
+// sets stamp their finish on the still faces only), and nothing else would redraw it.
 void Normal_Animation::display_next_image() {
     frame_clock += 1.0;
     int i = static_cast<int>(frame_clock);
@@ -22,12 +52,13 @@ void Normal_Animation::display_next_image() {
     // An empty list ends at entry 0: looking at entry 1 would read past its terminator.
     if (frames == nullptr || (shown_frame < 0 && frames[0] == nullptr)) i = 0;
     shown_frame = i;
-    if (frames == nullptr) return;
-    SDL_Surface* picture = frames[i];
-    if (picture != nullptr) {
-        main_game->draw_noflip(centre_x - picture->w / 2, centre_y - picture->h / 2, picture, 0, 0,
-                               0, 0);
+    SDL_Surface* picture = frames != nullptr ? frames[i] : nullptr;
+    if (picture == nullptr) {
+        draw_plain_face(cell);
+        return;
     }
+    main_game->draw_noflip(centre_x - picture->w / 2, centre_y - picture->h / 2, picture, 0, 0,
+                           0, 0);
 }
 
 int Normal_Animation::EOL() {

@@ -17,5 +17,6 @@ public:
     SDL_Surface** frames;   // null-terminated, not owned
     int shown_frame;
     double frame_clock;
+    int cell;               // the cell centred on (centre_x, centre_y); -1 when none is
     std::atomic<int> finished;
 };

@@ -58,8 +58,17 @@ void Score_Animation::display_next_image() {
     int now = shown.load() + by;
     timer_old_points.fetch_add(by);
     if (now > goal) now = goal;
-    shown.store(now);
     clamp_energy_shown();
+
+    const bool time_mode = playchoice_option.load() == 0;
+    const int energy_shown = timer_old_points.load();
+    const int energy = timer_points.load();
+    // In time mode the number travels with the energy, but the count ends once the energy
+    // has caught up: the number then goes the rest of the way at once, or the box would be
+    // left short of the score (after a new round's reset, or a line that added no energy).
+    const bool energy_caught_up = time_mode && energy_shown >= energy;
+    if (energy_caught_up) now = goal;
+    shown.store(now);
 
     char words[16];
     std::snprintf(words, sizeof words, "%d", now);
@@ -68,7 +77,7 @@ void Score_Animation::display_next_image() {
                                 score_box_colour.b);
 
     const int bar_w = game_progress_bar != nullptr ? game_progress_bar->w : 0;
-    if (playchoice_option.load() != 0) {
+    if (!time_mode) {
         const int round_start = old_win_points.load();
         const int round_span = win_points.load() - round_start;
         if (now > round_start && round_span > 0) {
@@ -83,15 +92,12 @@ void Score_Animation::display_next_image() {
         return;
     }
 
-    const int energy_shown = timer_old_points.load();
-    const int energy = timer_points.load();
     const int energy_target = timer_win_points.load();
-    if (energy_shown < energy) {
-        const double part = energy_target != 0 ? energy_shown / static_cast<double>(energy_target)
-                                               : 1.0;
-        draw_bar(static_cast<int>(bar_w * part));
-    } else {
-        // Ends once the energy shown has caught up, whatever the number shows.
+    const double part = energy_target != 0 ? energy_shown / static_cast<double>(energy_target)
+                                           : 1.0;
+    // The last step too: the bar stands where the energy is until the drain goes on.
+    draw_bar(static_cast<int>(bar_w * part));
+    if (energy_caught_up) {
         finished.store(1);
         set_old_points(goal);
     }

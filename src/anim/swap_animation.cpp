@@ -62,6 +62,7 @@ Swap_Animation::Swap_Animation(int col_a, int row_a, int col_b, int row_b, bool 
       bouncing(false),
       sad_step(0),
       dirty_rect(),
+      shows_end(false),
       finished(0) {
     dirty_rect.x = static_cast<Sint16>(std::min(pos_a.x, pos_b.x));
     dirty_rect.y = static_cast<Sint16>(std::min(pos_a.y, pos_b.y));
@@ -70,17 +71,29 @@ Swap_Animation::Swap_Animation(int col_a, int row_a, int col_b, int row_b, bool 
     dirty_rect.h = one_column ? cell_step_y + face_size : face_size;
 }
 
-void Swap_Animation::display_next_image() {
+void Swap_Animation::draw_end_image() {
+    draw_backround_under();
+    const Point home_a = cell_corner(col_a, row_a);
+    const Point home_b = cell_corner(col_b, row_b);
+    draw_at(face_of(kind_a), good ? home_b : home_a);
+    draw_at(face_of(kind_b), good ? home_a : home_b);
+    shows_end = true;
+}
+
+void Swap_Animation::draw_backround_under() {
     main_game->draw_noflip(dirty_rect.x, dirty_rect.y, game_backround, dirty_rect.x, dirty_rect.y,
                            dirty_rect.w, dirty_rect.h);
+}
 
+void Swap_Animation::display_next_image() {
     const bool arrived = pos_a.x == target_a.x && pos_a.y == target_a.y;
     if (arrived && (good || bouncing)) {
-        draw_at(face_of(kind_a), pos_a);
-        draw_at(face_of(kind_b), pos_b);
+        draw_end_image();
         finished.store(1);
         return;
     }
+
+    draw_backround_under();
     if (bouncing) {
         // A sad list shorter than the way back holds its last picture.
         if (sad_of(kind_a, sad_step) != nullptr) {

@@ -17,6 +17,9 @@ public:
     int EOL();
     void discontinue();
     bool is_swapping_index(int index);
+    // The faces at rest where the swap leaves them: exchanged after a good swap, each on
+    // its own cell after a bad one. Animator thread.
+    void draw_end_image();
 
     int index_a, index_b;
     int col_a, row_a, col_b, row_b;
@@ -27,5 +30,9 @@ public:
     bool bouncing;
     int sad_step;
     SDL_Rect dirty_rect;
+    bool shows_end;  // the end image is on the canvas; the animator thread's own
     std::atomic<int> finished;
+
+private:
+    void draw_backround_under();
 };

@@ -74,6 +74,11 @@ void load_screen_game()
     if (game_screen()->get_button(screen_game_button_resume)->is_active())
         trade_buttons(screen_game_button_resume, screen_game_button_pause);
     game_serial.fetch_add(1);
+    // Muted stays muted, but the background shows the other button of the pair: the one
+    // that answers a press must be the one drawn.
+    Screen_Button* sound_on = game_screen()->get_button(screen_game_button_sound_on);
+    if (sound_on->is_active())
+        sound_on->activate();
     game_round = 0;
     timer_points.store(0);
     points.store(0);
@@ -213,10 +218,12 @@ void select_cell(int cell)
 
 // Pause holds the game, not only the button: the energy bar stops draining and the board
 // ignores the pointer until Resume, which goes on from exactly where the game stood.
+// The flag comes first: drawing the Resume button takes time, and a drain tick in that gap
+// could take the last unit of energy and show Resume over a game already over.
 void pause_pressed()
 {
-    trade_buttons(screen_game_button_pause, screen_game_button_resume);
     game_paused.store(1);
+    trade_buttons(screen_game_button_pause, screen_game_button_resume);
 }
 
 void resume_pressed()

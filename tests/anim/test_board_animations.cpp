@@ -18,7 +18,7 @@ constexpr Rgb blink_colours[] = {{16, 16, 16}, {248, 64, 0}, {0, 128, 64}, {128,
 
 // --- Normal_Animation -------------------------------------------------------------------
 
-TEST_F(Anim_Test, BlinkListShowsEntriesOneToThreeAndTheCellKeepsTheLast) {
+TEST_F(Anim_Test, BlinkListShowsEntriesOneToThreeThenThePlainFaceAgain) {
     // Entry 1 is smaller than a face, so its centring shows.
     SDL_Surface* frames[frame_slots_per_kind] = {
         picture(35, 35, blink_colours[0]), picture(21, 21, blink_colours[1]),
@@ -38,26 +38,33 @@ TEST_F(Anim_Test, BlinkListShowsEntriesOneToThreeAndTheCellKeepsTheLast) {
     EXPECT_EQ(at(cx - 17, cy - 17), to_565(blink_colours[3]));
     EXPECT_FALSE(screen->cell_anims[cell_index(col, row)].load()->EOL());
 
-    tick();  // takes the terminator
+    // The step that takes the terminator puts back the face the board holds there: the
+    // last frame of a list is not the still face.
+    board[cell_index(col, row)] = 6;
+    tick();
     ASSERT_NE(screen->cell_anims[cell_index(col, row)].load(), nullptr);
     EXPECT_TRUE(screen->cell_anims[cell_index(col, row)].load()->EOL());
+    EXPECT_EQ(at(cx - 17, cy - 17), to_565(face_colours[6]));
+    EXPECT_EQ(at(cx + 17, cy + 17), to_565(face_colours[6]));
+    EXPECT_EQ(at(cx - 18, cy), to_565(stale_colour));  // the cell's square only
+    EXPECT_EQ(at(cx, cy + 18), to_565(stale_colour));
     tick();
     EXPECT_EQ(screen->cell_anims[cell_index(col, row)].load(), nullptr);
-    EXPECT_EQ(at(cx, cy), to_565(blink_colours[3]));
-    EXPECT_EQ(at(cx - 10, cy - 10), to_565(blink_colours[3]));
+    EXPECT_EQ(at(cx, cy), to_565(face_colours[6]));
 }
 
-TEST_F(Anim_Test, ShortBlinkListsDrawNothingAndEndAfterOneStep) {
+TEST_F(Anim_Test, ShortBlinkListsShowThePlainFaceAndEndAfterOneStep) {
     for (int pictures_in_list : {1, 0}) {
         SCOPED_TRACE(pictures_in_list);
         // A whole kind's block of slots, as the face sets hold them.
         SDL_Surface* frames[frame_slots_per_kind] = {};
         if (pictures_in_list == 1) frames[0] = picture(35, 35, blink_colours[0]);
         const int index = cell_index(1, 1);
+        paint(cell_left(1), cell_top(1), 35, 35, stale_colour);
         screen->start_animation(index, frames);
         tick();
         EXPECT_TRUE(screen->cell_anims[index].load()->EOL());
-        EXPECT_EQ(at(cell_centre_x(1), cell_centre_y(1)), to_565(stale_colour));
+        EXPECT_EQ(at(cell_centre_x(1), cell_centre_y(1)), to_565(face_colours[board[index]]));
         tick();
         EXPECT_EQ(screen->cell_anims[index].load(), nullptr);
     }
@@ -314,6 +321,60 @@ TEST_F(Swap_Test, BadVerticalSwapGoesHomeSadWithTheBadClip) {
         EXPECT_EQ(at(cell_left(col) + 17, cell_top(ra) + 34), to_565(face_colours[kind_from_a]));
         EXPECT_EQ(at(cell_left(col) + 17, cell_top(rb)), to_565(face_colours[kind_from_b]));
         EXPECT_EQ(at(cell_left(col) + 17, cell_top(ra) + 40), to_565(backround_colour));
+    }
+}
+
+void exchange(int cell1, int cell2) { board[cell1] = board[cell2].exchange(board[cell1]); }
+
+// A new move replaces a swap wherever it stands: half-way, or going home sad. Before it
+// goes, the swap shows its end, the two faces at rest as the board holds them, and flips.
+TEST_F(Swap_Test, SwapStoppedBeforeItsEndShowsItsEndBeforeItGoes) {
+    struct Case {
+        bool good;
+        bool vertical;
+        int ticks_before_stop;  // steps drawn before the stop
+    };
+    std::vector<Case> cases;
+    for (int t = 0; t <= 8; t++) cases.push_back({false, t % 2 == 0, t});
+    for (int t = 0; t <= 4; t++) cases.push_back({true, t % 2 == 1, t});
+    const int kind_from_a = 2, kind_from_b = 5;
+    for (int kind : {kind_from_a, kind_from_b}) {
+        for (int e = 0; e < 4; e++)
+            game_face_sad[kind * frame_slots_per_kind + e] = picture(35, 35, sad_colour(kind, e));
+    }
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << (c.good ? "good " : "bad ")
+                                        << (c.vertical ? "vertical" : "horizontal") << ", stopped after "
+                                        << c.ticks_before_stop << " ticks");
+        const int ca = 3, ra = 3;
+        const int cb = c.vertical ? ca : ca + 1, rb = c.vertical ? ra + 1 : ra;
+        fill_surface(canvas, stale_colour);
+        board[cell_index(ca, ra)] = kind_from_a;
+        board[cell_index(cb, rb)] = kind_from_b;
+
+        // As the game leaves the board: exchanged after a good swap, as before after a bad one.
+        SDL_Surface* expected = copy_of_canvas();
+        const Swap_Animation probe(ca, ra, cb, rb, c.good);
+        paint_on(expected, probe.dirty_rect.x, probe.dirty_rect.y, probe.dirty_rect.w,
+                 probe.dirty_rect.h, backround_colour);
+        paint_on(expected, cell_left(ca), cell_top(ra), 35, 35,
+                 face_colours[c.good ? kind_from_b : kind_from_a]);
+        paint_on(expected, cell_left(cb), cell_top(rb), 35, 35,
+                 face_colours[c.good ? kind_from_a : kind_from_b]);
+
+        // The caller exchanges the cells before the swap starts.
+        exchange(cell_index(ca, ra), cell_index(cb, rb));
+        screen->start_swap_animation(ca, ra, cb, rb, c.good);
+        if (!c.good) exchange(cell_index(ca, ra), cell_index(cb, rb));
+        for (int t = 0; t < c.ticks_before_stop; t++) tick();
+        ASSERT_FALSE(screen->swap_anim.load()->EOL());
+
+        screen->swap_anim.load()->discontinue();
+        mark_display();
+        tick();
+        EXPECT_EQ(screen->swap_anim.load(), nullptr);
+        EXPECT_TRUE(same_pixels(canvas, expected));
+        EXPECT_TRUE(display_shows(expected));
     }
 }
 

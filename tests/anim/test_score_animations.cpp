@@ -2,6 +2,7 @@
 // the energy bar, stepped one tick at a time.
 // Threads: the test's own, standing in for the animator.
 #include <algorithm>
+#include <string>
 #include <vector>
 
 #include "anim_fixture.h"
@@ -222,13 +223,67 @@ TEST_F(Score_Test, TimeModeEndsWhenTheEnergyShownCatchesUpAndTheBarDoesNotDrainM
         EXPECT_EQ(score->EOL() != 0, t == 11);
         EXPECT_EQ(old_points.load(), t == 11 ? 30 : 0);
     }
-    EXPECT_EQ(score->shown.load(), 22);  // whatever the number shows then
+    EXPECT_EQ(score->shown.load(), 30);  // the rest of the way at once: the score itself
     tick();  // removes the counter
     EXPECT_EQ(screen->score_anim.load(), nullptr);
     EXPECT_EQ(timer_points.load(), 60);
     tick();
     EXPECT_EQ(timer_points.load(), 59);
     EXPECT_EQ(timer_old_points.load(), 59);
+}
+
+// However the energy left to show compares with the points left to count, the count ends
+// on the score, and the box keeps it: drawing the score there again changes nothing.
+TEST_F(Score_Test, TimeModeCountAlwaysEndsOnTheScore) {
+    struct Case {
+        const char* what;
+        int energy, energy_shown;
+        int from, to;
+        int ticks;  // steps up to and including the last
+    };
+    const Case cases[] = {
+        // start_round reset the energy to half the new target and nothing of it is shown.
+        {"after a won round", 180, 0, 1700, 2140, 12},
+        // A line scored as the energy ran out adds no energy: nothing left to show.
+        {"after a refused energy", -1, -1, 500, 530, 1},
+        {"energy already shown", 50, 50, 0, 30, 1},
+        {"energy ahead of the points", 60, 38, 0, 30, 11},
+    };
+    playchoice_option = 0;
+    timer_win_points = 360;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fill_surface(canvas, stale_colour);
+        timer_points = c.energy;
+        timer_old_points = c.energy_shown;
+        points = c.to;
+        old_points = c.from;
+        screen->start_score_animation(c.from, c.to);
+        Score_Animation* score = screen->score_anim.load();
+        ASSERT_NE(score, nullptr);
+        for (int t = 1; t <= c.ticks; t++) {
+            SCOPED_TRACE(t);
+            tick();
+            EXPECT_EQ(score->EOL() != 0, t == c.ticks);
+            EXPECT_EQ(timer_points.load(), c.energy);  // no drain while counting
+        }
+        EXPECT_EQ(score->shown.load(), c.to);
+        EXPECT_EQ(old_points.load(), c.to);
+        EXPECT_EQ(timer_old_points.load(), c.energy);
+        // The bar stands at the energy, as the drain would draw it.
+        const int width = c.energy > 0 ? static_cast<int>(bar_w * (c.energy / 360.0)) : 0;
+        if (width > 0) {
+            EXPECT_EQ(bar_pixel(width - 1), to_565(bar_colour));
+        }
+        EXPECT_EQ(bar_pixel(width), to_565(stale_colour));
+
+        SDL_Surface* shown = copy_of_canvas();
+        const std::string score_text = std::to_string(c.to);
+        game->draw_text_noflip(85, 233, score_text.c_str(), 16, true, true, 255, 255, 203);
+        EXPECT_TRUE(same_pixels(canvas, shown));
+        tick();
+        EXPECT_EQ(screen->score_anim.load(), nullptr);
+    }
 }
 
 TEST_F(Score_Test, TimeModeAtTheEnergyTargetEndsEachStepWithTheEmptyBar) {

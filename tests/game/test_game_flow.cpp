@@ -13,6 +13,8 @@
 #include "game/game_screen_fixture.h"
 #include "game/hint.h"
 #include "game/move_finder.h"
+#include "game/score.h"
+#include "support/game_screen_check.h"
 
 namespace {
 
@@ -530,6 +532,68 @@ bool wait_for(const std::function<bool()>& done, Uint32 deadline_ms = 10000)
         SDL_Delay(1);
     }
     return true;
+}
+
+// Pause must hold the game before it shows Resume: drawing the button ends in a flip, and a
+// drain tick in that gap would take energy from a game the player has already paused.
+// Here the flip is kept waiting, so the gap lasts as long as the test looks.
+TEST_F(Game_Flow_Test, PauseHoldsTheGameBeforeItDrawsResume)
+{
+    SDL_Surface* resume_picture = make_solid_picture(40, 40, Rgb{0, 0, 248});
+    button(screen_game_button_resume)->img_off = resume_picture;
+    test_game()->flip_busy.lock();
+    std::thread presser([&] { press_at_canvas(32, 263 + 10); });
+    const bool held_before_drawn = wait_for([] { return game_paused.load() != 0; }, 2000);
+    test_game()->flip_busy.unlock();
+    presser.join();
+    button(screen_game_button_resume)->img_off = nullptr;
+    SDL_FreeSurface(resume_picture);
+    EXPECT_TRUE(held_before_drawn);
+    EXPECT_TRUE(button(screen_game_button_resume)->is_active());
+    EXPECT_EQ(game_paused.load(), 1);
+}
+
+// Time mode, ticks stepped here: the score box ends on the score on both paths where the
+// count used to stop short, and the whole screen shows the game as it stands.
+TEST_F(Game_Flow_Test, TimeModeScoreBoxEndsOnTheScore)
+{
+    struct Case {
+        const char* what;
+        int energy, energy_shown;
+        int counted, score;  // what the box shows, and the points, before the move
+        int round_after;
+    };
+    const Case cases[] = {
+        // The line wins the round: start_round resets the energy still to show, while 240
+        // points wait to be counted.
+        {"won round", 230, 230, 1900, 2110, 2},
+        // The drain ran out during the press; the line adds no energy.
+        {"refused energy", -1, -1, 500, 500, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        start_game_round(0);
+        free_slots();
+        set_board_picture(line_of_three_board);
+        timer_points.store(c.energy);
+        timer_old_points.store(c.energy_shown);
+        old_points.store(c.counted);
+        points.store(c.counted);
+        draw_game_screen_as_it_stands();
+        points.store(c.score);
+        // The press itself passed the energy check before the drain ran out.
+        select_cell(cell_index(5, 4));
+        select_cell(cell_index(6, 4));
+        EXPECT_EQ(game_round, c.round_after);
+        ASSERT_GE(points.load(), c.score + 30);  // a cascade may add more
+
+        Score_Animation* score = screen->score_anim.load();
+        ASSERT_NE(score, nullptr);
+        while (!score->EOL())
+            run_animator_tick(screen);
+        EXPECT_EQ(score->shown.load(), points.load());
+        EXPECT_TRUE(game_screen_shows_game_as_it_stands());
+    }
 }
 
 class Live_Game_Test : public Game_Flow_Test {
