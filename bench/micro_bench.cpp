@@ -90,14 +90,14 @@ BENCHMARK(BM_fill_board);
 
 void BM_idle_tick(benchmark::State& state) {
     empty_game_slots();
-    for (auto _ : state) run_animator_tick(game_screen);
+    for (auto _ : state) animator_one_tick(game_screen);
 }
 BENCHMARK(BM_idle_tick);
 
 void BM_selector_tick(benchmark::State& state) {
     empty_game_slots();
     game_screen->start_selector_animation(cell_index(3, 4));
-    for (auto _ : state) run_animator_tick(game_screen);
+    for (auto _ : state) animator_one_tick(game_screen);
     empty_game_slots();
 }
 BENCHMARK(BM_selector_tick)->Unit(benchmark::kMicrosecond);
@@ -110,9 +110,9 @@ void BM_heaviest_tick(benchmark::State& state) {
         empty_game_slots();
         std::srand(1);
         start_heaviest_tick(game_screen);
-        for (int i = 1; i < tick; i++) run_animator_tick(game_screen);
+        for (int i = 1; i < tick; i++) animator_one_tick(game_screen);
         state.ResumeTiming();
-        run_animator_tick(game_screen);
+        animator_one_tick(game_screen);
     }
     empty_game_slots();
 }

@@ -69,7 +69,7 @@ int main(int argc, char** argv) {
         }
     } else {
         for (int i = 0; i < ticks; i++) {
-            run_animator_tick(screen);
+            animator_one_tick(screen);
             if (sums) {
                 std::printf("tick %2d canvas %016llx display %016llx\n", i + 1,
                             static_cast<unsigned long long>(checksum_of(main_game->canvas)),

@@ -113,7 +113,7 @@ awk '$1 == "entry" && $3 == 0 {
      END {printf "arm_flip=%d\narm_flip_mean=%.0f\n", max, sum / n}' "$OUT/flip.log" >> "$OUT/values"
 
 # Tick probe, heavy scenario: between successive entries of the tick (its flip inside).
-FNS=('run_animator_tick(Screen_Layout*)')
+FNS=('animator_one_tick(Screen_Layout*)')
 arm_counts "$OUT/heavy.log" "$B/vorlix_tick_probe" heavy 41
 awk '$1 == "entry" && $3 == 0 {
        if (prev) {d = $4 - prev; n++; if (d > max) {max = d; at = n}}; prev = $4}

@@ -91,7 +91,7 @@ counts() {
 
 echo
 echo "## 1. Instructions per animator tick (callgrind)"
-tick='run_animator_tick(Screen_Layout*)'
+tick='animator_one_tick(Screen_Layout*)'
 for s in idle selector; do
   counts $s "$tick" 30 | awk -v s=$s '{n++; t+=$1; if ($1>m) m=$1}
     END {printf "%-9s %d ticks: mean %.0f, max %d instructions per tick\n", s, n, t/n, m}'

@@ -129,59 +129,67 @@ struct Overlays {
     }
 };
 
-}  // namespace
+// The steps of one tick, in the order the tick takes them. Each returns whether it drew.
 
-// Animator thread (or a test standing in for it).
-bool run_animator_tick(Screen_Layout* screen) {
+bool step_cells(Screen_Layout* screen) {
     bool drawn = false;
-
     for (auto& slot : screen->cell_anims) {
         if (step_slot(slot) == Step::shown) drawn = true;
     }
+    return drawn;
+}
 
-    // While two faces trade places, the columns stand still.
-    if (screen->swap_anim.load() == nullptr) {
-        bool columns_moved = false;
-        for (auto& slot : screen->drop_anims) {
-            if (step_slot(slot) == Step::shown) columns_moved = true;
-        }
-        // Once after the last column rather than after each: a column's step redraws only
-        // its own strip, and the cover hides the same band above the board either way.
-        if (columns_moved) {
-            draw_drop_cover();
-            drawn = true;
-        }
+// While two faces trade places, the columns stand still.
+bool step_columns(Screen_Layout* screen) {
+    if (screen->swap_anim.load() != nullptr) return false;
+    bool columns_moved = false;
+    for (auto& slot : screen->drop_anims) {
+        if (step_slot(slot) == Step::shown) columns_moved = true;
     }
+    // Once after the last column rather than after each: a column's step redraws only
+    // its own strip, and the cover hides the same band above the board either way.
+    if (columns_moved) draw_drop_cover();
+    return columns_moved;
+}
 
-    // The selector's removal draws too: its destructor wipes it.
-    if (step_slot(screen->selector_anim) != Step::empty) drawn = true;
+// The selector's removal draws too: its destructor wipes it.
+bool step_selector(Screen_Layout* screen) {
+    return step_slot(screen->selector_anim) != Step::empty;
+}
 
+enum class Counter_Step { idle, drawn, energy_out };
+
+// The score counter, or when none counts, the time-mode energy bar.
+Counter_Step step_score_or_energy(Screen_Layout* screen) {
     if (Score_Animation* score = screen->score_anim.load()) {
         std::unique_lock<std::mutex> guard(slot_hand_over);
         if (score->EOL()) {
             screen->score_anim.store(nullptr);
             guard.unlock();
             delete score;
-        } else {
-            score->display_next_image();
-            drawn = true;
+            return Counter_Step::idle;
         }
-    } else if (Score_Disolve_Animation* energy = screen->disolve_anim.load()) {
-        if (energy->EOL()) {
-            // The energy has run out: the thread ends here, without a flip, and every
-            // other animation stays where it is. The event loop is told at once, so that
-            // the game ends without waiting for input.
-            remove_from_slot(screen->disolve_anim, energy);
-            main_game->post_energy_out(game_serial.load());
-            return false;
-        }
-        // Paused, the energy stands still: the bar is neither drained nor drawn again.
-        if (game_paused.load() == 0) {
-            energy->display_next_image();
-            drawn = true;
-        }
+        score->display_next_image();
+        return Counter_Step::drawn;
     }
+    Score_Disolve_Animation* energy = screen->disolve_anim.load();
+    if (energy == nullptr) return Counter_Step::idle;
+    if (energy->EOL()) {
+        // The energy has run out: the thread ends here, without a flip, and every
+        // other animation stays where it is. The event loop is told at once, so that
+        // the game ends without waiting for input.
+        remove_from_slot(screen->disolve_anim, energy);
+        main_game->post_energy_out(game_serial.load());
+        return Counter_Step::energy_out;
+    }
+    // Paused, the energy stands still: the bar is neither drained nor drawn again.
+    if (game_paused.load() != 0) return Counter_Step::idle;
+    energy->display_next_image();
+    return Counter_Step::drawn;
+}
 
+bool step_swap(Screen_Layout* screen) {
+    bool drawn = false;
     // A swap stopped half-way (a new move began) would leave its faces between the cells
     // or sad: before it goes, it shows where it would have ended, which is what the board
     // holds there. A new swap over one of its cells redraws that cell itself.
@@ -191,42 +199,65 @@ bool run_animator_tick(Screen_Layout* screen) {
         drawn = true;
     }
     if (step_slot(screen->swap_anim) == Step::shown) drawn = true;
+    return drawn;
+}
 
-    // Finished overlays go first; the others are taken from their slots once, so that one
-    // started meanwhile by the main thread waits for the next tick, whose save covers it.
-    Overlays overlays;
+// Finished overlays go first; the others are taken from their slots once, so that one
+// started meanwhile by the main thread waits for the next tick, whose save covers it.
+// Returns whether a finished one went, which the next flip must show.
+bool take_overlays(Screen_Layout* screen, Overlays* overlays) {
+    bool removed = false;
     for (auto& slot : screen->point_anims) {
         Point_Animation* text = slot.load();
         if (text == nullptr) continue;
         if (text->EOL()) {
-            // The next flip must show the canvas without this text.
             remove_from_slot(slot, text);
-            drawn = true;
+            removed = true;
             continue;
         }
-        overlays.texts[overlays.text_count++] = text;
-        overlays.add_area(text->next_image_area());
+        overlays->texts[overlays->text_count++] = text;
+        overlays->add_area(text->next_image_area());
     }
     Round_Animation* banner = screen->round_anim.load();
     if (banner != nullptr && banner->EOL()) {
         remove_from_slot(screen->round_anim, banner);
     } else if (banner != nullptr) {
-        overlays.banner = banner;
-        overlays.add_area(banner->next_image_area());
+        overlays->banner = banner;
+        overlays->add_area(banner->next_image_area());
     }
+    return removed;
+}
 
-    overlays.save();
-    for (int i = 0; i < overlays.text_count; i++) {
-        overlays.texts[i]->display_next_image();
-        drawn = true;
-    }
-    // A live banner flips every tick, even a step that draws nothing.
-    if (overlays.banner != nullptr) {
-        overlays.banner->display_next_image();
+// The overlays drawn over the canvas for the flip, and the canvas put back after it.
+// A live banner flips every tick, even a step that draws nothing.
+void flip_with_overlays(Overlays* overlays, bool drawn) {
+    overlays->save();
+    for (int i = 0; i < overlays->text_count; i++) overlays->texts[i]->display_next_image();
+    if (overlays->text_count > 0) drawn = true;
+    if (overlays->banner != nullptr) {
+        overlays->banner->display_next_image();
         drawn = true;
     }
     if (drawn) main_game->flip_screen();
-    overlays.restore();
+    overlays->restore();
+}
+
+}  // namespace
+
+// Animator thread (or a test standing in for it).
+bool animator_one_tick(Screen_Layout* screen) {
+    bool drawn = step_cells(screen);
+    if (step_columns(screen)) drawn = true;
+    if (step_selector(screen)) drawn = true;
+    switch (step_score_or_energy(screen)) {
+    case Counter_Step::energy_out: return false;
+    case Counter_Step::drawn: drawn = true; break;
+    case Counter_Step::idle: break;
+    }
+    if (step_swap(screen)) drawn = true;
+    Overlays overlays;
+    if (take_overlays(screen, &overlays)) drawn = true;
+    flip_with_overlays(&overlays, drawn);
     return true;
 }
 
@@ -237,7 +268,7 @@ void animator_tick(Screen_Layout* screen) {
         for (;;) {
             int sleep_ms = animator_sleep_ms;
             if (main_game->current_time() - last_tick >= animator_tick_seconds) {
-                if (!run_animator_tick(screen)) break;
+                if (!animator_one_tick(screen)) break;
                 last_tick = main_game->current_time();
                 // Right after a tick the next five looks could never find 50 ms gone: one
                 // sleep of their length wakes the handheld once instead of five times and

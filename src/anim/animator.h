@@ -1,5 +1,5 @@
 // anim/animator.h: the animator thread of a screen and the single tick it repeats.
-// Threads: animator_tick is the thread body; run_animator_tick runs on whichever thread
+// Threads: animator_tick is the thread body; animator_one_tick runs on whichever thread
 // calls it (the animator thread, or a test stepping ticks by hand).
 #pragma once
 
@@ -14,7 +14,7 @@ constexpr int slot_poll_ms = 40;
 
 // Services every slot of the screen once, in the fixed order, and flips at most once.
 // Returns false when the energy bar has run out: the thread must end at once.
-bool run_animator_tick(Screen_Layout* screen);
+bool animator_one_tick(Screen_Layout* screen);
 
 // Frees every animation the screen's slots hold and empties them, drawing nothing (a
 // selector's wipe would land on a screen that may not be shown). Only while no animator

@@ -94,7 +94,7 @@ protected:
         return p;
     }
 
-    bool tick() { return run_animator_tick(screen); }
+    bool tick() { return animator_one_tick(screen); }
 
     Rgb at(int x, int y) { return pixel_at(canvas, x, y); }
 

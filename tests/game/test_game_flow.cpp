@@ -303,33 +303,33 @@ TEST_F(Game_Flow_Test, EnergyRunningOutEndsTheGameByItselfWithinATick)
         test_game()->load_screen(screen_game);
         screen->stop_animator_engine();
         for (int tick = 0; tick < 500 && screen->score_anim.load() != nullptr; ++tick)
-            run_animator_tick(screen);
+            animator_one_tick(screen);
         ASSERT_EQ(screen->score_anim.load(), nullptr);  // the next tick drains
         timer_points.store(1);
     };
 
     start_hand_stepped_game();
-    EXPECT_TRUE(run_animator_tick(screen));
+    EXPECT_TRUE(animator_one_tick(screen));
     EXPECT_EQ(timer_points.load(), 0);
-    EXPECT_TRUE(run_animator_tick(screen));  // below 0: the bar has drawn its last
+    EXPECT_TRUE(animator_one_tick(screen));  // below 0: the bar has drawn its last
     EXPECT_EQ(timer_points.load(), -1);
-    EXPECT_FALSE(run_animator_tick(screen));  // the bar ends, and with it the thread
+    EXPECT_FALSE(animator_one_tick(screen));  // the bar ends, and with it the thread
     handle_queued_events();
     EXPECT_TRUE(showing(screen_gameover));
 
     // The same again, but the report stays queued while a new game starts.
     test_game()->current_screen = screen_game;
     start_hand_stepped_game();
-    run_animator_tick(screen);
-    run_animator_tick(screen);
-    ASSERT_FALSE(run_animator_tick(screen));
+    animator_one_tick(screen);
+    animator_one_tick(screen);
+    ASSERT_FALSE(animator_one_tick(screen));
     start_hand_stepped_game();
-    run_animator_tick(screen);
-    run_animator_tick(screen);
+    animator_one_tick(screen);
+    animator_one_tick(screen);
     ASSERT_EQ(timer_points.load(), -1);
     handle_queued_events();
     EXPECT_TRUE(showing(screen_game));
-    EXPECT_FALSE(run_animator_tick(screen));
+    EXPECT_FALSE(animator_one_tick(screen));
     handle_queued_events();
     EXPECT_TRUE(showing(screen_gameover));
 }
@@ -590,7 +590,7 @@ TEST_F(Game_Flow_Test, TimeModeScoreBoxEndsOnTheScore)
         Score_Animation* score = screen->score_anim.load();
         ASSERT_NE(score, nullptr);
         while (!score->EOL())
-            run_animator_tick(screen);
+            animator_one_tick(screen);
         EXPECT_EQ(score->shown.load(), points.load());
         EXPECT_TRUE(game_screen_shows_game_as_it_stands());
     }

@@ -207,7 +207,7 @@ TEST_F(Score_Test, CounterEndingBeforeARetargetStillCountsEveryPoint)
     std::vector<int> shown;  // every number the counter draws
     auto tick = [&] {
         Score_Animation* score = screen->score_anim.load();
-        run_animator_tick(screen);
+        animator_one_tick(screen);
         if (score != nullptr && screen->score_anim.load() == score)
             shown.push_back(score->shown.load());
     };

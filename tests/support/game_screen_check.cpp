@@ -60,7 +60,7 @@ bool let_animations_end(Screen_Layout* screen, int deadline_ms) {
         return busy_slots(screen).empty();
     }
     for (int ticks = 0; ticks < deadline_ms / 50 && !busy_slots(screen).empty(); ++ticks) {
-        if (!run_animator_tick(screen)) break;  // the energy ran out: nothing moves any more
+        if (!animator_one_tick(screen)) break;  // the energy ran out: nothing moves any more
     }
     return busy_slots(screen).empty();
 }
