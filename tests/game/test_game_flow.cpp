@@ -82,6 +82,26 @@ protected:
         screen->do_mousemovement(x, y);
     }
 
+    // Each motion reports one change: the cell left first, then the cell entered.
+    void point_at(int col, int row)
+    {
+        for (int motion = 0; motion < 3; ++motion)
+            hover_cell(col, row);
+    }
+
+    // A real game as the mode-choice screen starts it, with its thread stopped once the
+    // game is dealt: the test steps the ticks. Returns once the counter has finished, so
+    // that in time mode the next tick drains.
+    void start_hand_stepped_game(int mode)
+    {
+        playchoice_option.store(mode);
+        test_game()->load_screen(screen_game);
+        screen->stop_animator_engine();
+        for (int tick = 0; tick < 500 && screen->score_anim.load() != nullptr; ++tick)
+            animator_one_tick(screen);
+        ASSERT_EQ(screen->score_anim.load(), nullptr);
+    }
+
     void start_game_round(int mode)
     {
         playchoice_option.store(mode);
@@ -297,14 +317,8 @@ void drop_queued_events()
 TEST_F(Game_Flow_Test, EnergyRunningOutEndsTheGameByItselfWithinATick)
 {
     drop_queued_events();
-    playchoice_option.store(0);
-    // Ticks are stepped by hand: the game's own thread is stopped once the game is dealt.
     auto start_hand_stepped_game = [&] {
-        test_game()->load_screen(screen_game);
-        screen->stop_animator_engine();
-        for (int tick = 0; tick < 500 && screen->score_anim.load() != nullptr; ++tick)
-            animator_one_tick(screen);
-        ASSERT_EQ(screen->score_anim.load(), nullptr);  // the next tick drains
+        Game_Flow_Test::start_hand_stepped_game(0);
         timer_points.store(1);
     };
 
@@ -633,13 +647,6 @@ protected:
         }));
     }
 
-    // Each motion reports one change: the cell left first, then the cell entered.
-    void point_at(int col, int row)
-    {
-        for (int motion = 0; motion < 3; ++motion)
-            hover_cell(col, row);
-    }
-
     // Returns just after the energy bar has taken a unit.
     bool wait_for_drain_tick()
     {
@@ -715,23 +722,26 @@ TEST_F(Live_Game_Test, TimeModeLeftAloneEndsByItself)
     EXPECT_FALSE(thread_runs());
 }
 
-// Paused for some forty ticks, the energy stands still and the board ignores the pointer;
-// Resume goes on from there, and a game started while paused starts unpaused.
-TEST_F(Live_Game_Test, TimeModePauseHoldsTheClockAndTheBoard)
+// Paused for forty ticks, the energy stands still and the board ignores the pointer;
+// Resume goes on from there, and a game started while paused starts unpaused. The ticks
+// are stepped by hand: what pause holds is the tick's drain, not the thread.
+TEST_F(Game_Flow_Test, TimeModePauseHoldsTheClockAndTheBoard)
 {
-    start_live_game(0);
+    start_hand_stepped_game(0);
     set_board_picture(line_of_three_board);
-    ASSERT_TRUE(wait_for_drain_tick());
+    const int full = timer_points.load();
+    animator_one_tick(screen);
+    ASSERT_LT(timer_points.load(), full);
     point_at(5, 4);
     press_cell(5, 4);
     press_inside(pause_button);
-    SDL_Delay(100);  // a tick already under way when Pause came may still drain once
     const int energy = timer_points.load();
 
-    SDL_Delay(40 * 50);
+    for (int tick = 0; tick < 40; ++tick)
+        ASSERT_TRUE(animator_one_tick(screen));
     point_at(6, 4);
     press_cell(6, 4);
-    press_inside(hint_button);  // hint
+    press_inside(hint_button);
     EXPECT_EQ(timer_points.load(), energy);
     EXPECT_EQ(points.load(), 0);
     EXPECT_EQ(selected_col, 5);
@@ -741,7 +751,7 @@ TEST_F(Live_Game_Test, TimeModePauseHoldsTheClockAndTheBoard)
     EXPECT_EQ(screen->cell_anims[cell_index(0, 0)].load(), nullptr);  // no hint shown
 
     press_inside(pause_button);  // resume
-    ASSERT_TRUE(wait_for_drain_tick());
+    animator_one_tick(screen);
     EXPECT_LT(timer_points.load(), energy);
     press_cell(6, 4);  // the move begun before the pause
     EXPECT_EQ(points.load(), 30);
@@ -749,10 +759,12 @@ TEST_F(Live_Game_Test, TimeModePauseHoldsTheClockAndTheBoard)
     press_inside(pause_button);  // pause again, then a new game
     press_inside(new_game_button);
     EXPECT_TRUE(showing(screen_playchoice));
-    start_live_game(0);
+    start_hand_stepped_game(0);
     EXPECT_TRUE(button(screen_game_button_pause)->is_active());
     EXPECT_FALSE(button(screen_game_button_resume)->is_active());
-    ASSERT_TRUE(wait_for_drain_tick());
+    const int fresh = timer_points.load();
+    animator_one_tick(screen);
+    EXPECT_LT(timer_points.load(), fresh);
     point_at(3, 3);
     press_cell(3, 3);
     EXPECT_EQ(selected_col, 3);
