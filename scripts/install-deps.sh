@@ -18,6 +18,8 @@ packages=(
   libsdl1.2-compat x11-utils
   # Checks of the installed metainfo, desktop entry and man page.
   appstream desktop-file-utils man-db
+  # The fuzz targets: clang with libFuzzer and the sanitizer runtimes (scripts/fuzz.sh).
+  clang libclang-rt-14-dev
 )
 
 # The armhf compilers, qemu-user, the armhf SDL runtime libraries and GoogleTest install
