@@ -1,16 +1,27 @@
 // fuzz/fuzz_clip.cpp: a clip file as the game takes it: read and checked, loaded by SDL,
-// converted to the device's format, then played and mixed to its end.
+// converted to the device's format, then played and mixed to its end. A clip the check
+// lets through must load: the check is to say what SDL will do.
 #include <SDL.h>
 
 #include <cstdint>
 #include <vector>
 
 #include "fuzz_game.h"
+#include "shell/asset_checks.h"
+#include "shell/checked_loading.h"
 #include "shell/swap_game.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     Swap_Game* game = fuzz_game();
     const std::string path = write_input("clip.wav", data, size);
+    if (wav_is_safe(data, size)) {
+        SDL_AudioSpec spec;
+        Uint8* samples = nullptr;
+        Uint32 length = 0;
+        if (load_checked_wav(path.c_str(), &spec, &samples, &length) == nullptr) __builtin_trap();
+        SDL_FreeWAV(samples);
+    }
+
     const int id = game->make_sound(path.c_str());
     if (id < 0) return 0;
 

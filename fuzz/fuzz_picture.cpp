@@ -2,11 +2,13 @@
 // by SDL, then drawn as the game draws its pictures: opaque at a few places (whole, in
 // part like the load bar, and fading in), keyed like the buttons and faces, keyed with
 // alpha like the round banner, and converted to the display's format and stored as runs.
+// A picture the check lets through must load: the check is to say what SDL will do.
 #include <SDL.h>
 
 #include <cstdint>
 
 #include "fuzz_game.h"
+#include "shell/asset_checks.h"
 #include "shell/checked_loading.h"
 #include "shell/display.h"
 #include "shell/swap_game.h"
@@ -30,7 +32,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string path = write_input("picture.bmp", data, size);
 
     SDL_Surface* opaque = load_checked_bmp(path.c_str());
-    if (opaque == nullptr) return 0;
+    if (opaque == nullptr) {
+        if (bmp_is_safe(data, size)) __builtin_trap();
+        return 0;
+    }
     draw_around(game, opaque);
     for (int alpha : {0, 77, 255}) {
         SDL_SetAlpha(opaque, SDL_SRCALPHA | SDL_RLEACCEL, static_cast<Uint8>(alpha));
