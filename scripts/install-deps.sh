@@ -18,8 +18,9 @@ packages=(
   libsdl1.2-compat x11-utils
   # Checks of the installed metainfo, desktop entry and man page.
   appstream desktop-file-utils man-db
-  # The fuzz targets: clang with libFuzzer and the sanitizer runtimes (scripts/fuzz.sh).
-  clang libclang-rt-14-dev
+  # The fuzz targets: clang with libFuzzer and the sanitizer runtimes (scripts/fuzz.sh),
+  # and llvm-symbolizer for their reports' stack traces.
+  clang libclang-rt-14-dev llvm
 )
 
 # The armhf compilers, qemu-user, the armhf SDL runtime libraries and GoogleTest install
