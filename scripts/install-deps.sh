@@ -26,6 +26,9 @@ test_packages=(
   x11-apps
   # Checks of the installed metainfo, desktop entry, man page and Debian package.
   appstream desktop-file-utils man-db lintian
+  # The fuzz targets: clang with libFuzzer and the sanitizer runtimes (scripts/fuzz.sh),
+  # and llvm-symbolizer for their reports' stack traces.
+  clang libclang-rt-14-dev llvm
 )
 # dpkg-buildpackage itself comes with build-essential (dpkg-dev).
 package_packages=(debhelper)

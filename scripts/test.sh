@@ -39,6 +39,15 @@ for kind in address thread; do
   (cd "$root/build/san-$kind" && ctest --output-on-failure -j"$jobs" -E "$skip")
 done
 
+# --- fuzzing: each fuzz target a fixed minute on the clang build with ASan, UBSan and
+# libFuzzer (scripts/fuzz.sh builds build/fuzz). Any report, or an allocation over
+# 64 MiB, fails the run; longer runs by hand: scripts/fuzz.sh TARGET SECONDS.
+echo "== fuzz targets, 60 s each"
+for target in clip picture font; do
+  bash "$root/scripts/fuzz.sh" "$target" 60
+done
+# --- end of the fuzz block
+
 # --- 32-bit ARM (armhf), the device class: the game and its unit tests cross-built
 # (scripts/build-armhf.sh) and the unit tests run under qemu-user, headless as above.
 # Left out there, as user-mode emulation runs one ARM program, not a desktop: the

@@ -46,10 +46,11 @@ struct Riff_Chunk {
 
 // The chunk at pos, if its header and its whole body lie inside the file. SDL's loader
 // reserves and reads each chunk whole, and steps to the next one without a pad byte:
-// the walk here does the same, so that it sees exactly what SDL will see.
+// the walk here does the same, so that it sees exactly what SDL will see. SDL fails on
+// an empty chunk (its read of 0 bytes counts as a short read), wherever it comes.
 bool read_chunk(const Byte_Reader& file, std::size_t pos, Riff_Chunk* chunk) {
     std::uint32_t length = 0;
-    if (!file.u32(pos + 4, &length) || !file.has(pos + 8, length)) return false;
+    if (!file.u32(pos + 4, &length) || length == 0 || !file.has(pos + 8, length)) return false;
     chunk->body = pos + 8;
     chunk->length = length;
     return true;
@@ -79,8 +80,8 @@ constexpr int max_mask_bits = 8;
 bool known_info_header(std::uint32_t size) {
     // Windows 3, the two Adobe extensions, Windows 4 and 5. SDL reads only the first 40
     // bytes of each, and the OS/2 header's 12.
-    return size == os2_info_header || size == 40 || size == 52 || size == 56 || size == 108 ||
-           size == 124;
+    return size == os2_info_header || size == windows_info_header || size == 52 ||
+           size == 56 || size == 108 || size == 124;
 }
 
 int count_bits(std::uint32_t mask) {
@@ -158,11 +159,18 @@ bool read_asset_file(const char* path, std::vector<unsigned char>* bytes) {
 
 bool wav_is_safe(const unsigned char* data, std::size_t size) {
     const Byte_Reader file(data, size);
-    // The RIFF length is not read by SDL and often wrong in honest files: not checked.
-    if (!file.tag(0, "RIFF") || !file.tag(8, "WAVE")) return false;
+    // SDL takes "WAVE" in the length word as a file without one, whatever the first four
+    // bytes say, and walks its chunks from offset 8. Otherwise it wants "RIFF", a length
+    // (not read further, and often wrong in honest files) and "WAVE".
+    std::size_t pos = 0;
+    if (file.tag(4, "WAVE"))
+        pos = 8;
+    else if (file.tag(0, "RIFF") && file.tag(8, "WAVE"))
+        pos = 12;
+    else
+        return false;
 
     // SDL skips fact and LIST chunks up to the format chunk, which must come next.
-    std::size_t pos = 12;
     Riff_Chunk chunk;
     for (;;) {
         if (!read_chunk(file, pos, &chunk)) return false;
@@ -176,8 +184,7 @@ bool wav_is_safe(const unsigned char* data, std::size_t size) {
         pos = chunk.body + chunk.length;
         if (!read_chunk(file, pos, &chunk)) return false;
     } while (!file.tag(pos, "data"));
-    // SDL fails on an empty data chunk; nothing to play either way.
-    return chunk.length > 0 && chunk.length <= max_clip_buffer_bytes;
+    return chunk.length <= max_clip_buffer_bytes;
 }
 
 bool bmp_is_safe(const unsigned char* data, std::size_t size) {
@@ -231,6 +238,9 @@ bool bmp_is_safe(const unsigned char* data, std::size_t size) {
     // header; SDL keeps them as the picture's colours.
     int colours = 0;
     if (bits <= 8) {
+        // SDL reads the palette right after the first 40 bytes of any longer header, so
+        // from inside it: its colours would be the header's own fields.
+        if (info != os2_info_header && info != windows_info_header) return false;
         const std::uint32_t most = 1u << bits;
         if (colours_used > most) return false;
         colours = colours_used != 0 ? static_cast<int>(colours_used) : max_palette_colours;
@@ -258,4 +268,17 @@ bool glyph_fits_point_size(int point_size, int min_x, int max_x, int min_y, int 
     auto within = [most](std::int64_t v) { return v >= -most && v <= most; };
     return within(min_x) && within(max_x) && within(min_y) && within(max_y) &&
            within(advance) && max_x >= min_x && max_y >= min_y;
+}
+
+// SDL_ttf 2.0.11's solid renderer puts row r of a glyph at (r + ascent - max_y) * pitch +
+// pen + min_x and guards only the end of the surface. With kerning off the pen starts at
+// 0 and grows by the advances alone, so a glyph that starts right of its origin, moves
+// the pen on and reaches no higher than the ascent never writes before the surface,
+// whatever text it stands in; no lower than the descent, it is not cut off at the foot
+// either. A font with no ascent has nothing to draw above its baseline: not a text font.
+// Bounding each glyph, rather than measuring each text, also covers the numbers that
+// only come up in play.
+bool glyph_stays_inside_text(int ascent, int descent, int min_x, int min_y, int max_y,
+                             int advance) {
+    return ascent > 0 && advance >= 1 && min_x >= 0 && max_y <= ascent && min_y >= descent;
 }

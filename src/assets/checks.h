@@ -32,8 +32,9 @@ constexpr int max_glyph_scale = 4;
 // than max_asset_file_bytes.
 bool read_asset_file(const char* path, std::vector<unsigned char>* bytes);
 
-// A RIFF WAVE file that SDL's loader and converter take safely: chunks walked as SDL
-// walks them, each wholly inside the file; PCM of 8 or 16 bits, 1 or 2 channels, a rate
+// A RIFF WAVE file that SDL's loader and converter take safely and that it loads: chunks
+// walked as SDL walks them (from offset 8 when the length word reads "WAVE"), each wholly
+// inside the file and not empty; PCM of 8 or 16 bits, 1 or 2 channels, a rate
 // within [min_clip_rate, max_clip_rate], some samples but at most max_clip_buffer_bytes.
 // Compressed formats are refused: the game's clips are PCM, and SDL's decoders for them
 // trust block sizes and coefficient counts.
@@ -42,8 +43,8 @@ bool wav_is_safe(const unsigned char* data, std::size_t size);
 // A BMP file that SDL's loader takes safely and the game can use: 1 to
 // max_picture_width wide and 1 to max_picture_height high (either row order), 1, 4, 8,
 // 16, 24 or 32 bits a pixel, uncompressed or bit fields of up to 8 contiguous bits each,
-// a palette of at most the depth's colours inside the header, every pixel's index within
-// it, and every row inside the file.
+// a palette (after a 12- or 40-byte header only) of at most the depth's colours inside
+// the header, every pixel's index within it, and every row inside the file.
 bool bmp_is_safe(const unsigned char* data, std::size_t size);
 
 // Does the converted buffer of a clip (its sample bytes times the converter's length
@@ -54,3 +55,11 @@ bool clip_buffer_fits(std::uint32_t sample_bytes, int length_multiplier);
 // origin, and its advance) within max_glyph_scale times the point size?
 bool glyph_fits_point_size(int point_size, int min_x, int max_x, int min_y, int max_y,
                            int advance);
+
+// The characters of every text the game draws: scores, "+N", "RoundN" and "N%".
+constexpr char drawn_text_characters[] = "0123456789+-%Round";
+
+// Does a glyph of these metrics (as SDL_ttf gives them, with the font's ascent and
+// descent) stay inside every text surface SDL_ttf renders it into, kerning off?
+bool glyph_stays_inside_text(int ascent, int descent, int min_x, int min_y, int max_y,
+                             int advance);

@@ -1,9 +1,11 @@
-// assets/loading.h: SDL's BMP and WAV loaders behind the asset checks (a file that fails
-// them is treated as a missing one), white as the transparent colour, and conversion to
-// the display's format. Threads: main thread (start-up loading).
+// assets/loading.h: SDL's BMP and WAV loaders and SDL_ttf's font opening behind the asset
+// checks (a file that fails them is treated as a missing one), white as the transparent
+// colour, and conversion to the display's format. Threads: main thread (start-up
+// loading); fonts under the caller's text lock.
 #pragma once
 
 #include <SDL.h>
+#include <SDL_ttf.h>
 
 // The picture at path, or null when it is missing, unreadable or refused by bmp_is_safe.
 SDL_Surface* load_checked_bmp(const char* path);
@@ -12,6 +14,12 @@ SDL_Surface* load_checked_bmp(const char* path);
 // wav_is_safe. Release the samples with SDL_FreeWAV.
 SDL_AudioSpec* load_checked_wav(const char* path, SDL_AudioSpec* spec, Uint8** samples,
                                 Uint32* length);
+
+// Makes a font just opened at the point size safe to render the game's texts with:
+// kerning off, and every glyph measured. False when it must be refused (the caller closes
+// it): a glyph beyond glyph_fits_point_size for any printable character, or outside
+// glyph_stays_inside_text for one the game draws.
+bool prepare_checked_font(TTF_Font* font, int size);
 
 // Pure white becomes the picture's transparent colour; a null picture is left alone.
 void set_white_key(SDL_Surface* picture);

@@ -5,6 +5,7 @@
 #include <mutex>
 
 #include "assets/checks.h"
+#include "assets/loading.h"
 #include "shell/display.h"
 #include "shell/fast_blits.h"
 #include "shell/globals.h"
@@ -13,22 +14,6 @@
 namespace {
 
 const char font_path[] = "graphics/fonts/arialbd.ttf";
-
-// A damaged or hostile font whose glyphs come out far larger than its point size (a
-// header claiming 16 units per em, say) is refused like a missing one: its score digits
-// would cover the screen, and the widest of its texts would overrun SDL's 16-bit row
-// pitch. Every glyph the game may write is measured; one that fails to load would fail
-// to render as well, and is left to that.
-bool font_fits_point_size(TTF_Font* font, int size) {
-    if (!glyph_fits_point_size(size, 0, 0, TTF_FontDescent(font), TTF_FontAscent(font), 0))
-        return false;
-    for (Uint16 ch = ' '; ch <= '~'; ch++) {
-        int min_x = 0, max_x = 0, min_y = 0, max_y = 0, advance = 0;
-        if (TTF_GlyphMetrics(font, ch, &min_x, &max_x, &min_y, &max_y, &advance) != 0) continue;
-        if (!glyph_fits_point_size(size, min_x, max_x, min_y, max_y, advance)) return false;
-    }
-    return true;
-}
 
 // Sizes whose font was refused. Read and written under text_busy.
 bool refused_font_sizes[font_slots] = {};
@@ -193,7 +178,7 @@ TTF_Font* Swap_Game::font_of_size(int size) {
     if (size < 0 || size >= font_slots) return nullptr;
     if (fonts[size] == nullptr && !refused_font_sizes[size]) {
         TTF_Font* font = TTF_OpenFont(font_path, size);
-        if (font != nullptr && !font_fits_point_size(font, size)) {
+        if (font != nullptr && !prepare_checked_font(font, size)) {
             // The file will not mend itself: refused once, not opened again for the size.
             TTF_CloseFont(font);
             font = nullptr;

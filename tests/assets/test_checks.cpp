@@ -89,6 +89,8 @@ const std::vector<Wav_Case>& wav_cases() {
         {"honest 4000 Hz, 8 bits", with({}, [](Wav& w) { w.rate = 4000; w.bits = 8; w.block = 1; }), true},
         {"honest 192000 Hz, stereo", with({}, [](Wav& w) { w.rate = 192000; w.channels = 2; w.block = 4; }), true},
         {"empty data (SDL reads none)", with({}, [](Wav& w) { w.data_bytes = 0; }), false},
+        {"empty LIST chunk first", with({}, [](Wav& w) { w.before_fmt = chunk("LIST", 0, 0); }), false},
+        {"empty chunk between fmt and data", with({}, [](Wav& w) { w.after_fmt = chunk("junk", 0, 0); }), false},
         {"honest LIST chunk first", with({}, [](Wav& w) { w.before_fmt = chunk("LIST", 8, 8); }), true},
         {"honest chunk between fmt and data", with({}, [](Wav& w) { w.after_fmt = chunk("junk", 6, 6); }), true},
         {"rate 0", with({}, [](Wav& w) { w.rate = 0; }), false},
@@ -152,6 +154,67 @@ TEST(Asset_Checks, WavLetThroughConvertsSafely) {
         EXPECT_EQ(SDL_ConvertAudio(&cvt), 0) << c.name;
         EXPECT_LE(static_cast<std::size_t>(cvt.len_cvt), buffer.size()) << c.name;
         SDL_FreeWAV(samples);
+    }
+}
+
+// Headers as SDL reads them: "WAVE" in the length word means no length word, whatever
+// the first four bytes, and the chunks start at offset 8.
+struct Raw_Wav_Case {
+    const char* name;
+    Bytes file;
+    bool safe;
+    bool sdl_may_try;  // small enough a request that SDL may be given it here
+};
+
+Bytes cat(std::initializer_list<Bytes> parts) {
+    Bytes out;
+    for (const Bytes& p : parts) out.insert(out.end(), p.begin(), p.end());
+    return out;
+}
+
+Bytes word(const char* four) { return Bytes(four, four + 4); }
+
+const std::vector<Raw_Wav_Case>& raw_wav_cases() {
+    // The chunks of an honest file, after its "WAVE".
+    static const Bytes honest = make_wav(Wav{});
+    static const Bytes chunks(honest.begin() + 12, honest.end());
+    static const std::vector<Raw_Wav_Case> cases = {
+        {"no length word", cat({word("RIFF"), word("WAVE"), chunks}), true, true},
+        {"no length word nor RIFF", cat({word("junk"), word("WAVE"), chunks}), true, true},
+        // SDL reads a chunk "WAVE" of length "fmt " (544 MiB).
+        {"WAVE in the length word, then WAVE", cat({word("RIFF"), word("WAVE"), word("WAVE"), chunks}),
+         false, false},
+        {"no WAVE", cat({word("RIFF"), Bytes(4, 0), word("WAVX"), chunks}), false, true},
+        {"no RIFF", cat({word("RIFX"), Bytes(4, 0), word("WAVE"), chunks}), false, true},
+        {"WAVE in the length word, cut there", cat({word("RIFF"), word("WAVE")}), false, true},
+    };
+    return cases;
+}
+
+// The check's verdict is SDL's: what it lets through loads, and what SDL fails on
+// (empty chunks, say) it refuses.
+TEST(Asset_Checks, WavCheckWalksAsSdl) {
+    auto sdl_loads = [](const Bytes& file) {
+        SDL_AudioSpec spec;
+        Uint8* samples = nullptr;
+        Uint32 length = 0;
+        if (SDL_LoadWAV_RW(SDL_RWFromConstMem(file.data(), static_cast<int>(file.size())), 1,
+                           &spec, &samples, &length) == nullptr)
+            return false;
+        SDL_FreeWAV(samples);
+        return true;
+    };
+    for (const Raw_Wav_Case& c : raw_wav_cases()) {
+        EXPECT_EQ(wav_is_safe(c.file.data(), c.file.size()), c.safe) << c.name;
+        if (c.sdl_may_try) {
+            EXPECT_EQ(sdl_loads(c.file), c.safe) << c.name;
+        }
+    }
+    for (const Wav_Case& c : wav_cases()) {
+        const std::string name = c.name;
+        if (name.rfind("empty", 0) != 0) continue;
+        const Bytes file = make_wav(c.wav);
+        EXPECT_FALSE(sdl_loads(file)) << c.name;
     }
 }
 
@@ -271,6 +334,11 @@ const std::vector<Bmp_Case>& bmp_cases() {
         {"bit fields past 16 bits", with({}, [](Bmp& b) { b.bits = 16; b.compression = 3; b.masks = {0xF80000, 0x7E0, 0x1F}; }), false},
         {"masks read from the gap of a 32-bit picture", with({}, [](Bmp& b) {
              b.bits = 32; b.masks = {~0u, 1, 0}; }), false},
+        // SDL reads these palettes from inside the header.
+        {"palette after a v4 header", with({}, [](Bmp& b) { b.info = 108; b.bits = 8; b.palette = 256; }), false},
+        {"palette after a v5 header", with({}, [](Bmp& b) { b.info = 124; b.bits = 4; b.palette = 16; }), false},
+        {"palette after a 52-byte header", with({}, [](Bmp& b) { b.info = 52; b.bits = 1; b.palette = 2; }), false},
+        {"honest 8 bits, os/2 header", with({}, [](Bmp& b) { b.info = 12; b.bits = 8; b.palette = 256; b.pixel = 255; }), true},
     };
     return cases;
 }
@@ -386,6 +454,54 @@ TEST(Asset_Checks, GlyphBound) {
         EXPECT_EQ(glyph_fits_point_size(c.size, c.min_x, c.max_x, c.min_y, c.max_y, c.advance),
                   c.fits)
             << c.name;
+}
+
+TEST(Asset_Checks, GlyphInsideText) {
+    struct {
+        const char* name;
+        int ascent, descent, min_x, min_y, max_y, advance;
+        bool inside;
+    } cases[] = {
+        {"a digit of the real font", 15, -3, 1, 0, 12, 10, true},
+        {"a glyph from its origin to the ascent", 15, -3, 0, -3, 15, 1, true},
+        {"left of its origin", 15, -3, -1, 0, 12, 10, false},
+        {"above the ascent", 15, -3, 1, 0, 16, 10, false},
+        {"below the descent", 15, -3, 1, -4, 12, 10, false},
+        {"advance 0", 15, -3, 1, 0, 12, 0, false},
+        {"advance -5", 15, -3, 1, 0, 12, -5, false},
+        {"ascent 0", 0, -3, 1, -3, 0, 10, false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(glyph_stays_inside_text(c.ascent, c.descent, c.min_x, c.min_y, c.max_y,
+                                          c.advance),
+                  c.inside)
+            << c.name;
+}
+
+// The game's own font at the sizes it draws, and small fonts within every size bound
+// whose glyphs SDL_ttf would place before the text surface.
+TEST(Asset_Checks, FontsTheGameDrawsWith) {
+    test_game();
+    const std::string regressions = VORLIX_SOURCE_DIR "/fuzz/regressions/font/";
+    struct {
+        std::string path;
+        bool accepted;
+    } cases[] = {
+        {"graphics/fonts/arialbd.ttf", true},
+        {regressions + "honest-tiny.ttf", true},
+        {regressions + "glyph-left-of-origin.ttf", false},
+        {regressions + "kerning-pair.ttf", true},
+        {regressions + "ascent-0.ttf", false},
+    };
+    for (const auto& c : cases) {
+        for (int size : {16, 30, 32, 40}) {
+            TTF_Font* font = TTF_OpenFont(c.path.c_str(), size);
+            ASSERT_NE(font, nullptr) << c.path;
+            EXPECT_EQ(prepare_checked_font(font, size), c.accepted) << c.path << " at " << size;
+            EXPECT_EQ(TTF_GetFontKerning(font), 0) << c.path;
+            TTF_CloseFont(font);
+        }
+    }
 }
 
 }  // namespace

@@ -109,6 +109,11 @@ def wav_cases():
         ("two hours at 8000 Hz claimed", wav(fmt_body(rate=8000, bits=8), data_length=57600000)),
         ("40 s of sound at 44100 Hz", wav(fmt_body(channels=2, rate=44100),
                                           data=bytes(40 * 44100 * 4))),
+        # SDL takes "WAVE" in the length word for no length word and walks from offset 8:
+        # here it reads a chunk "WAVE" whose length is the tag "fmt " (544 MiB).
+        ("WAVE in the length word", b"RIFFWAVE" + wav()[8:]),
+        ("empty LIST chunk", wav(before=chunk(b"LIST", b""))),
+        ("empty chunk after fmt", wav(fmt=fmt_body() + chunk(b"junk", b""))),
     ]
     honest = [
         ("honest 4000 Hz, 8 bits, mono", wav(fmt_body(rate=4000, bits=8), tone(2000, 1, 8))),
@@ -117,6 +122,7 @@ def wav_cases():
         ("honest 11025 Hz, 8 bits, stereo", wav(fmt_body(channels=2, rate=11025, bits=8),
                                                 tone(5000, 2, 8))),
                 ("honest odd data length", wav(fmt_body(channels=2), data=tone(300, 2, 16) + b"\x01")),
+        ("honest without a length word", b"RIFFWAVE" + wav(fmt_body(rate=44100), tone(2000, 1, 16))[12:]),
     ]
     return [("wav " + n, "wav", b) for n, b in cases + honest]
 
@@ -231,6 +237,10 @@ def bmp_cases():
         ("bitfields on 24 bits", bmp(compression=BI_BITFIELDS, masks=[0xFF0000, 0xFF00, 0xFF])),
         ("masks read from the gap of a 32-bit picture", bmp(bits=32, offset=14 + 40 + 12,
                                                             masks=[0xFFFFFFFF, 1, 0])),
+        # SDL reads the palette from inside any header longer than 40 bytes.
+        ("palette after a v4 header", bmp(bits=8, header_size=108)),
+        ("palette after a v5 header", bmp(bits=4, header_size=124)),
+        ("palette after a 52-byte header", bmp(bits=1, header_size=52)),
     ]
     honest = [
         ("honest 8 bits, 4 colours", bmp(bits=8, colours=[(0, 0, 0), (255, 0, 0), (0, 255, 0),
@@ -298,7 +308,104 @@ def ttf_cases(font):
         for i in range(off, min(off + 32, len(font))):
             table_heads[i] = rng.getrandbits(8)
     cases.append(("every table's first 32 bytes scrambled", bytes(table_heads)))
+    cases += drawn_font_cases()
     return [("ttf " + n, "ttf", b) for n, b in cases]
+
+
+def sfnt(tables):
+    """A TrueType file of these {tag: bytes} tables, each on a 4-byte boundary."""
+    tags = sorted(tables)
+    head = struct.pack(">IHHHH", 0x00010000, len(tags), 16, 0, len(tags) * 16 - 16)
+    at = 12 + 16 * len(tags)
+    directory, body = b"", b""
+    for tag in tags:
+        data = tables[tag] + bytes(-len(tables[tag]) % 4)
+        directory += struct.pack(">4sIII", tag, 0, at + len(body), len(tables[tag]))
+        body += data
+    return head + directory + body
+
+
+def tiny_font(glyphs, ascender=800, descender=-200, kerning=()):
+    """A small TrueType font of 1000 units per em. glyphs maps each character to the box
+    (x_min, y_min, x_max, y_max, advance) of its one rectangle; kerning holds (left,
+    right, units) pairs for a kern table."""
+    chars = sorted(glyphs)
+    boxes = [(0, 0, 0, 0, 500)] + [glyphs[c] for c in chars]   # glyph 0: .notdef
+    glyf, loca, hmtx = b"", [], b""
+    for x0, y0, x1, y1, advance in boxes:
+        loca.append(len(glyf))
+        hmtx += struct.pack(">Hh", advance, x0)
+        if (x0, y0, x1, y1) == (0, 0, 0, 0):
+            continue
+        xs = [x0, x0, x1, x1]
+        ys = [y0, y1, y1, y0]
+        glyf += struct.pack(">hhhhhHH", 1, x0, y0, x1, y1, 3, 0) + bytes([1] * 4)
+        glyf += b"".join(struct.pack(">h", b - a) for a, b in zip([0] + xs, xs))
+        glyf += b"".join(struct.pack(">h", b - a) for a, b in zip([0] + ys, ys))
+        glyf += bytes(len(glyf) % 2)
+    loca.append(len(glyf))
+    count = len(boxes)
+    x_min = min(b[0] for b in boxes)
+    y_min = min(b[1] for b in boxes)
+    x_max = max(b[2] for b in boxes)
+    y_max = max(b[3] for b in boxes)
+    tables = {
+        b"head": struct.pack(">IIIIHHQQhhhhHHhhh", 0x00010000, 0x00010000, 0, 0x5F0F3CF5, 0,
+                             1000, 0, 0, x_min, y_min, x_max, y_max, 0, 8, 2, 1, 0),
+        b"hhea": struct.pack(">Ihhh H hhh hhh 4h hH", 0x00010000, ascender, descender, 0,
+                             max(b[4] for b in boxes), x_min, 0, x_max, 1, 0, 0, 0, 0, 0, 0,
+                             0, count),
+        b"maxp": struct.pack(">IHHHHHHHHHHHHHH", 0x00010000, count, 4, 1, 0, 0, 2, 0, 0, 0,
+                             0, 0, 0, 0, 0),
+        b"hmtx": hmtx,
+        b"loca": b"".join(struct.pack(">I", o) for o in loca),
+        b"glyf": glyf,
+    }
+    # cmap: one format 4 segment a character, then the closing one.
+    codes = [ord(c) for c in chars] + [0xFFFF]
+    deltas = [(i + 1 - ord(c)) & 0xFFFF for i, c in enumerate(chars)] + [1]
+    seg = len(codes)
+    power = 1 << (seg.bit_length() - 1)
+    fmt4 = struct.pack(">HHHHH", 0, seg * 2, 2 * power, power.bit_length() - 1, 2 * (seg - power))
+    fmt4 += b"".join(struct.pack(">H", c) for c in codes) + b"\0\0"
+    fmt4 += b"".join(struct.pack(">H", c) for c in codes)
+    fmt4 += b"".join(struct.pack(">H", d) for d in deltas) + bytes(2 * seg)
+    fmt4 = struct.pack(">HH", 4, 4 + len(fmt4)) + fmt4
+    tables[b"cmap"] = struct.pack(">HHHHI", 0, 1, 3, 1, 12) + fmt4
+    if kerning:
+        index = {c: i + 1 for i, c in enumerate(chars)}
+        pairs = sorted((index[a], index[b], v) for a, b, v in kerning)
+        sub = struct.pack(">HHHH", len(pairs), 6, 0, 0)
+        sub += b"".join(struct.pack(">HHh", *p) for p in pairs)
+        tables[b"kern"] = struct.pack(">HHHHH", 0, 1, 0, 6 + len(sub), 0x0001) + sub
+    return sfnt(tables)
+
+
+# The characters the game draws, each an honest glyph: a box right of its origin, from
+# the baseline to under the ascent, and an advance beyond it.
+GAME_CHARACTERS = "0123456789+-%Round"
+
+
+def plain_glyphs():
+    return {c: (50, 0, 550, 700, 600) for c in GAME_CHARACTERS}
+
+
+def drawn_font_cases():
+    """Fonts within every bound of a glyph's size that still made SDL_ttf write before
+    its text surface: a glyph left of its origin that reaches the ascent, a negative
+    kerning pair (harmless with kerning off: the font is taken), and an ascent of 0."""
+    left = plain_glyphs()
+    left["%"] = (-3000, 0, 500, 1000, 600)
+    kerned = plain_glyphs()
+    kerned["1"] = (50, 0, 550, 800, 600)      # up to the ascent, no further
+    flat = plain_glyphs()
+    flat["%"] = (-1000, -300, 500, 700, 600)
+    return [
+        ("glyph left of its origin at the ascent", tiny_font(left)),
+        ("kerning pair of -30000 units", tiny_font(kerned, kerning=[("+", "1", -30000)])),
+        ("ascent 0", tiny_font(flat, ascender=0, descender=-300)),
+        ("honest tiny font", tiny_font(plain_glyphs())),
+    ]
 
 
 def all_cases(font):

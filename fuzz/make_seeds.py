@@ -1,0 +1,56 @@
+#!/usr/bin/env python3
+"""Writes the fuzz targets' seed corpora: every generated clip, picture and font of the
+run directory, the crafted hostile and honest files of the end-to-end tests, and the
+regression files.
+
+Usage: make_seeds.py RUN_DIR SEED_DIR
+"""
+
+import os
+import shutil
+import sys
+
+sys.dont_write_bytecode = True     # keep the source tree clean
+here = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.join(here, "..", "tests", "e2e"))
+
+from hostile_assets import all_cases  # noqa: E402
+
+KINDS = {"wav": "clip", "bmp": "picture", "ttf": "font"}
+
+
+def main():
+    if len(sys.argv) != 3:
+        sys.exit(__doc__)
+    run_dir, seed_dir = sys.argv[1], sys.argv[2]
+    shutil.rmtree(seed_dir, ignore_errors=True)
+    for kind in KINDS.values():
+        os.makedirs(os.path.join(seed_dir, kind))
+
+    font = None
+    for root, _, files in os.walk(run_dir):
+        for name in sorted(files):
+            ext = name.rsplit(".", 1)[-1]
+            if ext not in KINDS:
+                continue
+            src = os.path.join(root, name)
+            rel = os.path.relpath(src, run_dir).replace(os.sep, "_")
+            shutil.copyfile(src, os.path.join(seed_dir, KINDS[ext], rel))
+            if ext == "ttf":
+                with open(src, "rb") as f:
+                    font = f.read()
+    if font is None:
+        sys.exit("no font in " + run_dir)
+
+    for i, (_, ext, data) in enumerate(all_cases(font)):
+        with open(os.path.join(seed_dir, KINDS[ext], "crafted-%03d.%s" % (i, ext)), "wb") as f:
+            f.write(data)
+
+    for kind in KINDS.values():
+        reg = os.path.join(here, "regressions", kind)
+        for name in sorted(os.listdir(reg)) if os.path.isdir(reg) else []:
+            shutil.copyfile(os.path.join(reg, name), os.path.join(seed_dir, kind, "regression-" + name))
+
+
+if __name__ == "__main__":
+    main()

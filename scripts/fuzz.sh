@@ -1,0 +1,35 @@
+#!/usr/bin/env bash
+# Runs one fuzz target for a while on the clang build with AddressSanitizer,
+# UndefinedBehaviorSanitizer and libFuzzer (build/fuzz).
+#   scripts/fuzz.sh clip|picture|font SECONDS
+# The corpus grows in build/fuzz/corpus/TARGET, starting from the seeds made at build
+# time; a failing input is written to build/fuzz/crashes/TARGET/ and fails the run.
+# An allocation of more than 64 MiB counts as a failure, as does a memory fault.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+case "${1:-}" in
+  clip|picture|font) target=$1 ;;
+  *) echo "usage: $0 clip|picture|font SECONDS" >&2; exit 2 ;;
+esac
+seconds=${2:?usage: $0 clip|picture|font SECONDS}
+
+CC=clang CXX=clang++ bash "$root/scripts/build.sh" fuzz -DVORLIX_SANITIZE=address \
+  -DVORLIX_FUZZ=ON -DVORLIX_TESTS=OFF -DVORLIX_BENCH=OFF
+build=$root/build/fuzz
+corpus=$build/corpus/$target
+crashes=$build/crashes/$target
+mkdir -p "$corpus" "$crashes"
+
+# Inputs up to 64 KiB: room for every header and small pictures, clips and fonts whole,
+# while a mutation of a full-screen background or the 700 KB font would cost a hundred
+# times more per run. The checks' size bounds are tested apart from the fuzzer.
+max_len=65536
+
+# Reports stop the run at once; libFuzzer then saves the input.
+export ASAN_OPTIONS=${ASAN_OPTIONS:-halt_on_error=1}
+export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
+cd "$build"
+"$build/fuzz/vorlix_fuzz_$target" -max_total_time="$seconds" -timeout=60 -max_len=$max_len \
+  -malloc_limit_mb=64 -rss_limit_mb=2048 -print_final_stats=1 \
+  -dict="$root/fuzz/dict/$target.dict" -artifact_prefix="$crashes/" \
+  "$corpus" "$build/fuzz/seeds/$target"
