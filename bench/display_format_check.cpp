@@ -35,8 +35,8 @@ void find_bmps(const std::string& dir, std::vector<std::string>* out) {
 
 SDL_Surface* noisy_canvas(int w, int h) {
     SDL_PixelFormat* f = main_game->canvas->format;
-    SDL_Surface* s = SDL_CreateRGBSurface(SDL_SWSURFACE, w, h, f->BitsPerPixel, f->Rmask,
-                                          f->Gmask, f->Bmask, f->Amask);
+    SDL_Surface* s = SDL_CreateRGBSurface(SDL_SWSURFACE, w, h, f->BitsPerPixel, f->Rmask, f->Gmask,
+                                          f->Bmask, f->Amask);
     std::srand(3);
     for (int y = 0; y < h; y++)
         for (int x = 0; x < s->pitch; x++)
@@ -57,7 +57,8 @@ int main() {
     int differ = 0, converted = 0, kept = 0;
     for (const std::string& path : paths) {
         for (bool keyed : {false, true}) {
-            SDL_Surface* original = keyed ? load_keyed_bmp(path.c_str()) : SDL_LoadBMP(path.c_str());
+            SDL_Surface* original =
+                keyed ? load_keyed_bmp(path.c_str()) : SDL_LoadBMP(path.c_str());
             SDL_Surface* second = keyed ? load_keyed_bmp(path.c_str()) : SDL_LoadBMP(path.c_str());
             if (original == nullptr || second == nullptr) continue;
             SDL_Surface* copy = in_display_format(second);
@@ -77,7 +78,8 @@ int main() {
         }
     }
     // A near white that 16 bits would round onto the key must keep its picture as loaded.
-    SDL_Surface* near_white = SDL_CreateRGBSurface(SDL_SWSURFACE, 2, 1, 24, 0xff0000, 0xff00, 0xff, 0);
+    SDL_Surface* near_white =
+        SDL_CreateRGBSurface(SDL_SWSURFACE, 2, 1, 24, 0xff0000, 0xff00, 0xff, 0);
     SDL_FillRect(near_white, nullptr, SDL_MapRGB(near_white->format, 255, 255, 255));
     SDL_Rect one = {1, 0, 1, 1};
     SDL_FillRect(near_white, &one, SDL_MapRGB(near_white->format, 250, 254, 250));
@@ -86,7 +88,8 @@ int main() {
         std::printf("DIFFERS: a near-white picture was converted\n");
         differ++;
     }
-    std::printf("%zu pictures, drawn keyed and opaque: %d converted, %d kept as loaded, %d differ\n",
-                paths.size(), converted, kept, differ);
+    std::printf(
+        "%zu pictures, drawn keyed and opaque: %d converted, %d kept as loaded, %d differ\n",
+        paths.size(), converted, kept, differ);
     return differ == 0 ? 0 : 1;
 }

@@ -40,7 +40,8 @@ int main(int argc, char** argv) {
     }
     Uint32 sum = 0;
     for (int y = 0; y < h; y++) {
-        const Uint16* c = reinterpret_cast<const Uint16*>(static_cast<Uint8*>(canvas->pixels) + y * canvas->pitch);
+        const Uint16* c = reinterpret_cast<const Uint16*>(static_cast<Uint8*>(canvas->pixels) +
+                                                          y * canvas->pitch);
         for (int x = 0; x < w; x++) sum = sum * 31 + c[x];
     }
     std::printf("%d steps of %dx%d, canvas sum %08x\n", steps, w, h, unsigned(sum));

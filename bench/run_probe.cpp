@@ -76,8 +76,8 @@ bool find_swap(int* from, int* to) {
         for (int j : neighbours) {
             if (j < 0) continue;
             std::swap(cells[i], cells[j]);
-            const bool line = line_through(cells, col, row) ||
-                              line_through(cells, cell_col(j), cell_row(j));
+            const bool line =
+                line_through(cells, col, row) || line_through(cells, cell_col(j), cell_row(j));
             std::swap(cells[i], cells[j]);
             if (line) {
                 *from = i;
@@ -218,10 +218,10 @@ int main(int argc, char** argv) {
     for (const auto& [tid, after] : window.threads_after) {
         auto before = window.threads_before.find(tid);
         const double ns = after - (before != window.threads_before.end() ? before->second : 0);
-        const char* role = tid == getpid()                 ? "main"
-                           : tid == window.driver_tid      ? "probe driver"
-                           : tid < window.driver_tid - 1   ? "sound"
-                                                           : "animator";
+        const char* role = tid == getpid()               ? "main"
+                           : tid == window.driver_tid    ? "probe driver"
+                           : tid < window.driver_tid - 1 ? "sound"
+                                                         : "animator";
         std::printf(" %s %.3f s;", role, ns / 1e9 * 60.0 / window.wall);
     }
     std::printf("\n");

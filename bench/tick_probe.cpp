@@ -73,12 +73,12 @@ int main(int argc, char** argv) {
             if (sums) {
                 std::printf("tick %2d canvas %016llx display %016llx\n", i + 1,
                             static_cast<unsigned long long>(checksum_of(main_game->canvas)),
-                            static_cast<unsigned long long>(
-                                checksum_of(main_game->video_surface)));
+                            static_cast<unsigned long long>(checksum_of(main_game->video_surface)));
             }
         }
     }
-    const std::chrono::duration<double, std::micro> spent = std::chrono::steady_clock::now() - start;
+    const std::chrono::duration<double, std::micro> spent =
+        std::chrono::steady_clock::now() - start;
     std::printf("scenario %s: %d ticks, %.1f us per tick (wall clock)\n", scenario, ticks,
                 spent.count() / ticks);
     empty_game_slots();

@@ -15,8 +15,8 @@ namespace {
 // The loader's percentage and the score in the score bar, the game over score, the
 // rising points and the round banner.
 constexpr int text_sizes[] = {16, 30, 32, 40};
-const char* const texts[] = {"0%", "100%", "57%", "0", "1234567", "-2147483648", "+3",
-                             "+150", "Round1", "Round12"};
+const char* const texts[] = {"0%",          "100%", "57%",  "0",      "1234567",
+                             "-2147483648", "+3",   "+150", "Round1", "Round12"};
 
 }  // namespace
 

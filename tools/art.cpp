@@ -19,16 +19,14 @@ Rgb mix(Rgb a, Rgb b, double t) {
 }
 
 Picture::Picture(int width, int height)
-    : w(width), h(height),
-      image(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height)),
+    : w(width), h(height), image(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height)),
       context(cairo_create(image)) {
     // Fresh surfaces are transparent black; clear explicitly so nothing depends on that.
     cairo_save(context);
     cairo_set_operator(context, CAIRO_OPERATOR_CLEAR);
     cairo_paint(context);
     cairo_restore(context);
-    cairo_select_font_face(context, "DejaVu Sans", CAIRO_FONT_SLANT_NORMAL,
-                           CAIRO_FONT_WEIGHT_BOLD);
+    cairo_select_font_face(context, "DejaVu Sans", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_BOLD);
 }
 
 Picture::~Picture() {
@@ -67,8 +65,8 @@ double label_width(cairo_t* cr, const std::string& text, double size) {
     return ext.x_advance;
 }
 
-void draw_label(cairo_t* cr, const std::string& text, double size, double x, double y,
-                Rgb fill, double outline_width, Rgb outline) {
+void draw_label(cairo_t* cr, const std::string& text, double size, double x, double y, Rgb fill,
+                double outline_width, Rgb outline) {
     cairo_save(cr);
     cairo_set_font_size(cr, size);
     cairo_text_extents_t ext;
@@ -126,8 +124,8 @@ void keep_off_white(int& r, int& g, int& b) {
 // Writes rows of (r, g, b) produced by `shade` into a 24-bit BMP.
 template <typename Shade>
 bool write_bmp(int w, int h, const std::string& path, Shade shade) {
-    SDL_Surface* s = SDL_CreateRGBSurface(SDL_SWSURFACE, w, h, 24, 0x00ff0000, 0x0000ff00,
-                                          0x000000ff, 0);
+    SDL_Surface* s =
+        SDL_CreateRGBSurface(SDL_SWSURFACE, w, h, 24, 0x00ff0000, 0x0000ff00, 0x000000ff, 0);
     if (!s) return false;
     auto* bytes = static_cast<unsigned char*>(s->pixels);
     std::memset(bytes, 0, size_t(s->pitch) * h);
@@ -192,18 +190,16 @@ struct Colour_Count {
 // Median cut: splits the box whose colours spread widest, along that channel, at the
 // median pixel, until there are `most` boxes or every box holds one colour (so a picture
 // of few enough colours keeps them all exactly). Returns, for each box, its colours.
-std::vector<std::vector<Colour_Count>> median_cut(std::vector<Colour_Count> colours,
-                                                  size_t most) {
+std::vector<std::vector<Colour_Count>> median_cut(std::vector<Colour_Count> colours, size_t most) {
     std::vector<std::vector<Colour_Count>> boxes;
     if (colours.empty()) return boxes;
     boxes.push_back(std::move(colours));
     auto spread = [](const std::vector<Colour_Count>& box, int& channel) {
         int widest = -1;
         for (int ch = 0; ch < 3; ++ch) {
-            auto [lo, hi] = std::minmax_element(box.begin(), box.end(),
-                                                [ch](const Colour_Count& a, const Colour_Count& b) {
-                                                    return a.c[ch] < b.c[ch];
-                                                });
+            auto [lo, hi] = std::minmax_element(
+                box.begin(), box.end(),
+                [ch](const Colour_Count& a, const Colour_Count& b) { return a.c[ch] < b.c[ch]; });
             if (hi->c[ch] - lo->c[ch] > widest) {
                 widest = hi->c[ch] - lo->c[ch];
                 channel = ch;

@@ -38,10 +38,9 @@ void rounded_rect(cairo_t* cr, double x, double y, double w, double h, double ra
 void fill_vertical_gradient(cairo_t* cr, double y0, double y1, Rgb top, Rgb bottom);
 
 // Bold lettering centred on (x, y), optionally with an outline drawn beneath.
-void draw_label(cairo_t* cr, const std::string& text, double size, double x, double y,
-                Rgb fill, double outline_width = 0.0, Rgb outline = {0, 0, 0});
+void draw_label(cairo_t* cr, const std::string& text, double size, double x, double y, Rgb fill,
+                double outline_width = 0.0, Rgb outline = {0, 0, 0});
 double label_width(cairo_t* cr, const std::string& text, double size);
-
 
 // Writes an opaque 24-bit BMP.
 bool save_opaque(const Picture& pic, const std::string& path);
@@ -50,8 +49,8 @@ bool save_opaque(const Picture& pic, const std::string& path);
 // covered is composited over the matching pixel of `backdrop` at (bx, by) (or over
 // `matte` when backdrop is null) so its edge blends with what lies beneath in the game;
 // the rest becomes pure white. No kept pixel is left near white.
-bool save_keyed(const Picture& pic, const std::string& path, const Picture* backdrop,
-                int bx, int by, Rgb matte = {0, 0, 0});
+bool save_keyed(const Picture& pic, const std::string& path, const Picture* backdrop, int bx,
+                int by, Rgb matte = {0, 0, 0});
 
 // As save_keyed, but written with a palette (8 bits a pixel): the game blends the round
 // banner half see-through, which SDL does far faster from a palette than from 24 bits.

@@ -60,12 +60,8 @@ void shape_path(cairo_t* cr, int kind) {
     const double c = 17.5;
     cairo_new_path(cr);
     switch (kind) {
-    case 0:
-        cairo_arc(cr, c, c, 16, 0, 2 * M_PI);
-        break;
-    case 1:
-        rounded_rect(cr, 2, 2, 31, 31, 6);
-        break;
+    case 0: cairo_arc(cr, c, c, 16, 0, 2 * M_PI); break;
+    case 1: rounded_rect(cr, 2, 2, 31, 31, 6); break;
     case 2:
         cairo_move_to(cr, c, 0.5);
         cairo_line_to(cr, 34.5, c);
@@ -80,12 +76,8 @@ void shape_path(cairo_t* cr, int kind) {
         cairo_curve_to(cr, 9, 28, 1.5, 20, 1.5, 2.5);
         cairo_close_path(cr);
         break;
-    case 4:
-        polygon_path(cr, c, c, 6, 17.5, M_PI / 2);
-        break;
-    case 5:
-        star_path(cr, c, 18.5, 5, 18, 12.5, 0);
-        break;
+    case 4: polygon_path(cr, c, c, 6, 17.5, M_PI / 2); break;
+    case 5: star_path(cr, c, 18.5, 5, 18, 12.5, 0); break;
     case 6:  // heart
         cairo_move_to(cr, c, 34);
         cairo_curve_to(cr, 10, 27, 0.5, 21, 0.5, 11.5);
@@ -100,8 +92,8 @@ void shape_path(cairo_t* cr, int kind) {
         const double at = 11.5, petal = 6.0;
         // Neighbouring petals cross on the line between them, this far from the centre.
         const double half = M_PI / 8;
-        const double cross = at * std::cos(half) +
-                             std::sqrt(petal * petal - std::pow(at * std::sin(half), 2));
+        const double cross =
+            at * std::cos(half) + std::sqrt(petal * petal - std::pow(at * std::sin(half), 2));
         for (int i = 0; i < 8; ++i) {
             const double a = M_PI * i / 4 + M_PI / 8;
             const double px = c + at * std::sin(a), py = c - at * std::cos(a);
@@ -143,9 +135,8 @@ void shape_path(cairo_t* cr, int kind) {
 }
 
 const Rgb face_colour[kinds] = {
-    rgb(232, 64, 64),   rgb(64, 124, 236),  rgb(246, 204, 40), rgb(58, 184, 84),
-    rgb(164, 84, 218),  rgb(248, 140, 36),  rgb(242, 112, 176), rgb(48, 200, 212),
-    rgb(176, 116, 64),  rgb(132, 146, 184),
+    rgb(232, 64, 64),  rgb(64, 124, 236),  rgb(246, 204, 40), rgb(58, 184, 84),  rgb(164, 84, 218),
+    rgb(248, 140, 36), rgb(242, 112, 176), rgb(48, 200, 212), rgb(176, 116, 64), rgb(132, 146, 184),
 };
 
 void draw_eyes(cairo_t* cr) {
@@ -243,8 +234,8 @@ void draw_lids(cairo_t* cr, double amount, double droop) {
             // The lash line along the lid's edge.
             double lash = std::fmin(edge, eye_y + r - 2.2);
             cairo_move_to(cr, x - r - 1, lash + tilt);
-            cairo_curve_to(cr, x - r / 2, lash + tilt / 2 + sag, x + r / 2,
-                           lash - tilt / 2 + sag, x + r + 1, lash - tilt);
+            cairo_curve_to(cr, x - r / 2, lash + tilt / 2 + sag, x + r / 2, lash - tilt / 2 + sag,
+                           x + r + 1, lash - tilt);
             set_colour(cr, ink);
             cairo_set_line_width(cr, 3.0);
             cairo_stroke(cr);
@@ -310,8 +301,7 @@ void draw_sad(cairo_t* cr, int step) {
         double size = step == 2 ? 2.4 : 3.0;
         cairo_move_to(cr, 6.5, y - size * 2.2);
         cairo_curve_to(cr, 6.5 + size, y - size * 0.5, 6.5 + size, y + size, 6.5, y + size);
-        cairo_curve_to(cr, 6.5 - size, y + size, 6.5 - size, y - size * 0.5, 6.5,
-                       y - size * 2.2);
+        cairo_curve_to(cr, 6.5 - size, y + size, 6.5 - size, y - size * 0.5, 6.5, y - size * 2.2);
         cairo_close_path(cr);
         set_colour(cr, rgb(24, 70, 150));
         cairo_set_line_width(cr, 1.2);
@@ -346,8 +336,8 @@ void draw_finish(cairo_t* cr) {
     cairo_restore(cr);
 }
 
-bool save_face_template(const std::string& path, void (*paint)(cairo_t*, double, double),
-                        double a, double b) {
+bool save_face_template(const std::string& path, void (*paint)(cairo_t*, double, double), double a,
+                        double b) {
     Picture pic(face_size, face_size);
     paint(pic.cr(), a, b);
     return save_hard_keyed(pic, path);
@@ -380,15 +370,16 @@ bool make_faces(const std::string& root) {
     // Blink: entry 0 is never shown; the last entry is blank, so the face is left open.
     const double blink[6] = {0.4, 0.75, 1.0, 1.0, 0.55, 0.0};
     for (int i = 0; i < 6; ++i) {
-        ok = save_face_template(dir + "blink_template" + std::to_string(i) + ".bmp",
-                                [](cairo_t* cr, double amount, double) {
-                                    if (amount > 0) draw_lids(cr, amount, 0);
-                                },
-                                blink[i], 0) &&
+        ok = save_face_template(
+                 dir + "blink_template" + std::to_string(i) + ".bmp",
+                 [](cairo_t* cr, double amount, double) {
+                     if (amount > 0) draw_lids(cr, amount, 0);
+                 },
+                 blink[i], 0) &&
              ok;
     }
     // Hint: a ring grows out to the cell's edge, sparkles flash, then it clears.
-    const double ring[6][3] = {{8, 3, 0},    {11, 3, 0},  {14, 3, 3.5},
+    const double ring[6][3] = {{8, 3, 0},      {11, 3, 0},  {14, 3, 3.5},
                                {15.5, 3, 4.5}, {0, 0, 5.5}, {0, 0, 0}};
     for (int i = 0; i < 6; ++i) {
         Picture pic(face_size, face_size);

@@ -15,8 +15,8 @@ const int desktop_icon_sizes[] = {48, 64, 128, 256};
 bool make_desktop_icons(const std::string& theme_dir) {
     bool ok = true;
     for (int size : desktop_icon_sizes) {
-        std::string dir = theme_dir + "/" + std::to_string(size) + "x" + std::to_string(size) +
-                          "/apps";
+        std::string dir =
+            theme_dir + "/" + std::to_string(size) + "x" + std::to_string(size) + "/apps";
         std::error_code err;
         std::filesystem::create_directories(dir, err);
         ok = !err && make_desktop_icon(dir + "/vorlix.png", size) && ok;

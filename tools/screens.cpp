@@ -49,7 +49,8 @@ constexpr Button_Spec button_at(const char* name, const Canvas_Box& box, const c
     return Button_Spec{name, box.x, box.y, box.w, box.h, label, sublabel};
 }
 
-const Button_Spec instructions_play = button_at("instructions_play", instructions_play_button, "PLAY");
+const Button_Spec instructions_play =
+    button_at("instructions_play", instructions_play_button, "PLAY");
 const Button_Spec playchoice_play = button_at("playchoice_play", playchoice_play_button, "PLAY");
 const Button_Spec playchoice_moves =
     button_at("playchoice_moves", playchoice_moves_button, "MOVES", "no clock");
@@ -72,10 +73,10 @@ const int bar_x = progress_bar.x, bar_y = progress_bar.y, bar_w = progress_bar.w
           bar_h = progress_bar.h;
 const int load_bar_cx = load_bar_centre_x, load_bar_cy = load_bar_centre_y,
           load_bar_w = load_bar_width, load_bar_h = load_bar_height;
-const int score_cx = score_box_centre_x, score_cy = score_box_centre_y,
-          score_w = score_box_width, score_h = score_box_height;
-const int board_x = board_left, board_y = board_top, cell_dx = cell_step_x,
-          cell_dy = cell_step_y, face = face_size;
+const int score_cx = score_box_centre_x, score_cy = score_box_centre_y, score_w = score_box_width,
+          score_h = score_box_height;
+const int board_x = board_left, board_y = board_top, cell_dx = cell_step_x, cell_dy = cell_step_y,
+          face = face_size;
 const int banner_cx = round_banner_centre_x, banner_cy = round_banner_centre_y, banners = 8;
 
 // ---- backdrops -------------------------------------------------------------------
@@ -267,8 +268,8 @@ void paint_bar(cairo_t* cr, int w, int h, Bar_Fill fill) {
 
 // Saves a bar of `fill` drawn at (x, y), edges blended with `backdrop` (the expanded
 // screen); returns its overlay.
-std::unique_ptr<Overlay> make_bar(const std::string& path, const Picture& backdrop, int x,
-                                  int y, int w, int h, Bar_Fill fill, bool& ok) {
+std::unique_ptr<Overlay> make_bar(const std::string& path, const Picture& backdrop, int x, int y,
+                                  int w, int h, Bar_Fill fill, bool& ok) {
     auto bar = overlay(x, y, w, h, [&](cairo_t* cr) { paint_bar(cr, w, h, fill); });
     ok = save_keyed(*bar->canvas, path, &backdrop, x, y) && ok;
     return bar;
@@ -298,8 +299,8 @@ bool make_loader(const std::string& root) {
     for (int i = 0; i <= 5; ++i) {
         int w = load_bar_w * (i + 1) / 6;
         int h = i == 5 ? load_bar_h : load_bar_h - 2 * (5 - i);
-        make_bar(g + "load_bar_" + std::to_string(i) + ".bmp", *backdrop,
-                 load_bar_cx - w / 2, load_bar_cy - h / 2, w, h, Bar_Fill::loader_empty, ok);
+        make_bar(g + "load_bar_" + std::to_string(i) + ".bmp", *backdrop, load_bar_cx - w / 2,
+                 load_bar_cy - h / 2, w, h, Bar_Fill::loader_empty, ok);
     }
     ok = save_opaque(*backdrop, g + "backround_intro.bmp") && ok;
 
@@ -334,10 +335,8 @@ bool make_instructions(const std::string& root) {
     title(cr, "HOW TO PLAY", 50, 320, 52);
     paint_panel(cr, 24, 94, 592, 252, 18, panel, 0.75);
     const char* lines[] = {
-        "Swap two faces side by side.",
-        "Line up 3 or more of a kind.",
-        "Chains score more and more.",
-        "MOVES: reach each round's score.",
+        "Swap two faces side by side.",  "Line up 3 or more of a kind.",
+        "Chains score more and more.",   "MOVES: reach each round's score.",
         "TIME: keep the energy bar up.",
     };
     for (int i = 0; i < 5; ++i) caption(cr, lines[i], 30, 320, 126 + i * 48, 560);
@@ -407,8 +406,7 @@ bool make_playchoice(const std::string& root) {
     ok = save_keyed(*shared_columns(*chosen[0]->canvas, select_x[0], *chosen[1]->canvas),
                     dir + "playchoice_select.bmp", shared_under.get(), 0, 0) &&
          ok;
-    auto unchosen_shared =
-        shared_columns(*unchosen[0]->canvas, select_x[0], *unchosen[1]->canvas);
+    auto unchosen_shared = shared_columns(*unchosen[0]->canvas, select_x[0], *unchosen[1]->canvas);
     for (const char* name : {"playchoice_moves_select_off.bmp", "playchoice_time_select_off.bmp"})
         ok = save_keyed(*unchosen_shared, dir + name, shared_under.get(), 0, 0) && ok;
     for (int i = 0; i < 2; ++i) paint_over(pic, unchosen[i]->layer);
@@ -483,8 +481,8 @@ bool make_game(const std::string& root) {
 
     {
         auto backdrop = expand(pic);
-        auto empty = make_bar(g + "game_progress_bar_empty.bmp", *backdrop, bar_x, bar_y,
-                              bar_w, bar_h, Bar_Fill::trough, ok);
+        auto empty = make_bar(g + "game_progress_bar_empty.bmp", *backdrop, bar_x, bar_y, bar_w,
+                              bar_h, Bar_Fill::trough, ok);
         make_bar(g + "game_progress_bar.bmp", *backdrop, bar_x, bar_y, bar_w, bar_h,
                  Bar_Fill::energy, ok);
         paint_over(pic, empty->layer);
@@ -519,9 +517,8 @@ bool make_game(const std::string& root) {
             cairo_set_line_width(bc, 4);
             cairo_stroke(bc);
         });
-        ok = save_keyed_paletted(*banner->canvas,
-                                 g + "game_round_" + std::to_string(i) + ".bmp", canvas.get(),
-                                 banner_cx - w / 2, banner_cy - h / 2) &&
+        ok = save_keyed_paletted(*banner->canvas, g + "game_round_" + std::to_string(i) + ".bmp",
+                                 canvas.get(), banner_cx - w / 2, banner_cy - h / 2) &&
              ok;
     }
 

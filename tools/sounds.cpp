@@ -130,8 +130,8 @@ Clip bad_choice() {
         double freq = 330.0 - 120.0 * (t / length);
         double env = ramps(t, length - clip_silence, 0.03, 0.03) * std::exp(-t * 5.0);
         // Overtones, so small speakers that hardly move at these pitches still carry it.
-        c.left.push_back(env * (std::sin(phase) + 0.35 * std::sin(2 * phase) +
-                                0.15 * std::sin(3 * phase)));
+        c.left.push_back(
+            env * (std::sin(phase) + 0.35 * std::sin(2 * phase) + 0.15 * std::sin(3 * phase)));
         phase += 2 * M_PI * freq / c.rate;
     }
     return c;
@@ -145,7 +145,7 @@ std::vector<double> a_weighted(const std::vector<double>& in, int rate) {
         double hz;
         bool high_pass;
     };
-    const Stage stages[] = {{20.598997, true}, {20.598997, true}, {107.65265, true},
+    const Stage stages[] = {{20.598997, true}, {20.598997, true},  {107.65265, true},
                             {737.86223, true}, {12194.217, false}, {12194.217, false}};
     std::vector<double> out = in;
     for (const Stage& s : stages) {
@@ -171,7 +171,8 @@ double loudness(const Clip& c) {
     const std::vector<double> right = c.channels == 2 ? a_weighted(c.right, c.rate) : left;
     double best = 0, sum = 0;
     std::vector<double> power(left.size());
-    for (size_t i = 0; i < left.size(); ++i) power[i] = (left[i] * left[i] + right[i] * right[i]) / 2;
+    for (size_t i = 0; i < left.size(); ++i)
+        power[i] = (left[i] * left[i] + right[i] * right[i]) / 2;
     for (size_t i = 0; i < power.size(); ++i) {
         sum += power[i];
         if (i >= window) sum -= power[i - window];
@@ -201,7 +202,8 @@ bool make_sounds(const std::string& root) {
     // adds each at half its level.
     const double ceiling = std::pow(10.0, -1.0 / 20) * 0.995;
     double level = 1e9;
-    for (const Clip* c : {&round, &bad, &good}) level = std::fmin(level, ceiling * loudness(*c) / peak(*c));
+    for (const Clip* c : {&round, &bad, &good})
+        level = std::fmin(level, ceiling * loudness(*c) / peak(*c));
     for (Clip* c : {&round, &bad, &good}) scale(*c, level / loudness(*c));
     bool ok = write_wav(round, root + "sounds/sound_roundstart.wav");
     ok = write_wav(bad, root + "sounds/sound_badchoice.wav") && ok;

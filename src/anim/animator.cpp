@@ -368,7 +368,8 @@ void Screen_Layout::start_score_disolve_animation() {
 void free_slots_quietly(Screen_Layout* screen) {
     for (auto& slot : screen->cell_anims) free_quietly(slot.exchange(nullptr));
     for (auto& slot : screen->drop_anims) free_quietly(slot.exchange(nullptr));
-    if (Selector_Animation* selector = screen->selector_anim.exchange(nullptr)) free_quietly(selector);
+    if (Selector_Animation* selector = screen->selector_anim.exchange(nullptr))
+        free_quietly(selector);
     free_quietly(screen->swap_anim.exchange(nullptr));
     free_quietly(screen->round_anim.exchange(nullptr));
     free_quietly(screen->score_anim.exchange(nullptr));

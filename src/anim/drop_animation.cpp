@@ -22,15 +22,8 @@ constexpr int fall_per_step = 40;
 // rand() is called bottom row first, once for each row whose face comes from above, so a
 // seeded game replays the same fall.
 Drop_Animation::Drop_Animation(int column, int to_row, int from_row)
-    : column(column),
-      to_row(to_row),
-      from_row(from_row),
-      column_x(cell_left(column)),
-      bottom_y(cell_top(to_row)),
-      target_y(),
-      current_y(),
-      landed(0),
-      finished(0) {
+    : column(column), to_row(to_row), from_row(from_row), column_x(cell_left(column)),
+      bottom_y(cell_top(to_row)), target_y(), current_y(), landed(0), finished(0) {
     for (int r = 0; r <= to_row; r++) target_y[r] = cell_top(r);
     current_y[to_row] = from_row < 0 ? board_top - (std::rand() % 50) : cell_top(from_row);
     for (int r = to_row - 1; r >= 0; r--) {
@@ -47,7 +40,8 @@ Drop_Animation::Drop_Animation(int column, int to_row, int from_row)
 
 void Drop_Animation::display_next_image() {
     // Only the strip above the column's bottom falling row: the cells below keep theirs.
-    main_game->draw_noflip(column_x, 0, game_backround, column_x, 0, face_size, bottom_y + face_size);
+    main_game->draw_noflip(column_x, 0, game_backround, column_x, 0, face_size,
+                           bottom_y + face_size);
     for (int r = 0; r <= to_row; r++) {
         if (current_y[r] > target_y[r]) continue;
         current_y[r] = std::min(current_y[r] + fall_per_step, target_y[r]);

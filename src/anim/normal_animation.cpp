@@ -34,13 +34,8 @@ void draw_plain_face(int cell) {
 }  // namespace
 
 Normal_Animation::Normal_Animation(int centre_x, int centre_y, SDL_Surface** frames)
-    : centre_x(centre_x),
-      centre_y(centre_y),
-      frames(frames),
-      shown_frame(-1),
-      frame_clock(0.0),
-      cell(cell_centred_on(centre_x, centre_y)),
-      finished(0) {}
+    : centre_x(centre_x), centre_y(centre_y), frames(frames), shown_frame(-1), frame_clock(0.0),
+      cell(cell_centred_on(centre_x, centre_y)), finished(0) {}
 
 // Entry 0 is never drawn: the first step shows entry 1. The step that meets the list's end
 // puts the cell's plain face back: a blink or hint frame is not the face at rest (the face
@@ -57,8 +52,8 @@ void Normal_Animation::display_next_image() {
         draw_plain_face(cell);
         return;
     }
-    main_game->draw_noflip(centre_x - picture->w / 2, centre_y - picture->h / 2, picture, 0, 0,
-                           0, 0);
+    main_game->draw_noflip(centre_x - picture->w / 2, centre_y - picture->h / 2, picture, 0, 0, 0,
+                           0);
 }
 
 int Normal_Animation::EOL() {

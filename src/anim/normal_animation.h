@@ -14,9 +14,9 @@ public:
     void discontinue();
 
     int centre_x, centre_y;
-    SDL_Surface** frames;   // null-terminated, not owned
+    SDL_Surface** frames;  // null-terminated, not owned
     int shown_frame;
     double frame_clock;
-    int cell;               // the cell centred on (centre_x, centre_y); -1 when none is
+    int cell;  // the cell centred on (centre_x, centre_y); -1 when none is
     std::atomic<int> finished;
 };

@@ -17,8 +17,8 @@ constexpr int hold_steps = 10;
 
 void draw_centred(SDL_Surface* picture) {
     if (picture == nullptr) return;
-    main_game->draw_noflip(round_banner_centre_x - picture->w / 2, round_banner_centre_y - picture->h / 2, picture, 0, 0,
-                           0, 0);
+    main_game->draw_noflip(round_banner_centre_x - picture->w / 2,
+                           round_banner_centre_y - picture->h / 2, picture, 0, 0, 0, 0);
 }
 
 SDL_Rect centred_area(SDL_Surface* picture) {
@@ -34,8 +34,8 @@ SDL_Rect bounding_box(const SDL_Rect& a, const SDL_Rect& b) {
     if (b.w == 0 || b.h == 0) return a;
     const int x0 = std::min(a.x, b.x), y0 = std::min(a.y, b.y);
     const int x1 = std::max(a.x + a.w, b.x + b.w), y1 = std::max(a.y + a.h, b.y + b.h);
-    return SDL_Rect{static_cast<Sint16>(x0), static_cast<Sint16>(y0),
-                    static_cast<Uint16>(x1 - x0), static_cast<Uint16>(y1 - y0)};
+    return SDL_Rect{static_cast<Sint16>(x0), static_cast<Sint16>(y0), static_cast<Uint16>(x1 - x0),
+                    static_cast<Uint16>(y1 - y0)};
 }
 
 // Entry 0 of the list is never drawn.

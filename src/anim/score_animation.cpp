@@ -39,7 +39,8 @@ void draw_bar(int width) {
     if (game_progress_bar == nullptr) return;
     // A width of 0 draws nothing of the full bar (the rectangle keeps its height).
     if (width < 0) width = 0;
-    main_game->draw_noflip(progress_bar.x, progress_bar.y, game_progress_bar, 0, 0, width, game_progress_bar->h);
+    main_game->draw_noflip(progress_bar.x, progress_bar.y, game_progress_bar, 0, 0, width,
+                           game_progress_bar->h);
 }
 
 }  // namespace
@@ -83,7 +84,8 @@ void Score_Animation::display_next_image() {
         if (now > round_start && round_span > 0) {
             draw_bar(((now - round_start) * bar_w) / round_span);
         } else {
-            main_game->draw_noflip(progress_bar.x, progress_bar.y, game_progress_bar_empty, 0, 0, 0, 0);
+            main_game->draw_noflip(progress_bar.x, progress_bar.y, game_progress_bar_empty, 0, 0, 0,
+                                   0);
         }
         if (now == goal) {
             finished.store(1);
@@ -93,8 +95,8 @@ void Score_Animation::display_next_image() {
     }
 
     const int energy_target = timer_win_points.load();
-    const double part = energy_target != 0 ? energy_shown / static_cast<double>(energy_target)
-                                           : 1.0;
+    const double part =
+        energy_target != 0 ? energy_shown / static_cast<double>(energy_target) : 1.0;
     // The last step too: the bar stands where the energy is until the drain goes on.
     draw_bar(static_cast<int>(bar_w * part));
     if (energy_caught_up) {

@@ -9,9 +9,7 @@
 #include "shell/globals.h"
 #include "shell/swap_game.h"
 
-namespace {
-
-}  // namespace
+namespace {}  // namespace
 
 Score_Disolve_Animation::Score_Disolve_Animation() : finished(0) {}
 

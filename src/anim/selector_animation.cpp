@@ -46,13 +46,8 @@ SDL_Surface* make_backdrop(int left, int top) {
 }  // namespace
 
 Selector_Animation::Selector_Animation(int index)
-    : column(cell_col(index)),
-      row(cell_row(index)),
-      left(cell_left(column) - selector_inset),
-      top(cell_top(row) - selector_inset),
-      backdrop(nullptr),
-      angle(0.0),
-      finished(0) {
+    : column(cell_col(index)), row(cell_row(index)), left(cell_left(column) - selector_inset),
+      top(cell_top(row) - selector_inset), backdrop(nullptr), angle(0.0), finished(0) {
     backdrop = make_backdrop(left, top);
 }
 

@@ -46,24 +46,12 @@ void draw_at(SDL_Surface* picture, Point at) {
 // The caller has already exchanged the two cells on the board, so each face's kind is
 // read from the cell it is heading for.
 Swap_Animation::Swap_Animation(int col_a, int row_a, int col_b, int row_b, bool good)
-    : index_a(cell_index(col_a, row_a)),
-      index_b(cell_index(col_b, row_b)),
-      col_a(col_a),
-      row_a(row_a),
-      col_b(col_b),
-      row_b(row_b),
-      pos_a(cell_corner(col_a, row_a)),
-      pos_b(cell_corner(col_b, row_b)),
-      target_a(cell_corner(col_b, row_b)),
-      target_b(cell_corner(col_a, row_a)),
-      kind_a(board[index_b].load()),
-      kind_b(board[index_a].load()),
-      good(good),
-      bouncing(false),
-      sad_step(0),
-      dirty_rect(),
-      shows_end(false),
-      finished(0) {
+    : index_a(cell_index(col_a, row_a)), index_b(cell_index(col_b, row_b)), col_a(col_a),
+      row_a(row_a), col_b(col_b), row_b(row_b), pos_a(cell_corner(col_a, row_a)),
+      pos_b(cell_corner(col_b, row_b)), target_a(cell_corner(col_b, row_b)),
+      target_b(cell_corner(col_a, row_a)), kind_a(board[index_b].load()),
+      kind_b(board[index_a].load()), good(good), bouncing(false), sad_step(0), dirty_rect(),
+      shows_end(false), finished(0) {
     dirty_rect.x = static_cast<Sint16>(std::min(pos_a.x, pos_b.x));
     dirty_rect.y = static_cast<Sint16>(std::min(pos_a.y, pos_b.y));
     const bool one_column = col_a == col_b;

@@ -22,8 +22,8 @@ public:
 
     bool u32(std::size_t at, std::uint32_t* out) const {
         if (!has(at, 4)) return false;
-        *out = static_cast<std::uint32_t>(data[at]) | (data[at + 1] << 8) |
-               (data[at + 2] << 16) | (static_cast<std::uint32_t>(data[at + 3]) << 24);
+        *out = static_cast<std::uint32_t>(data[at]) | (data[at + 1] << 8) | (data[at + 2] << 16) |
+               (static_cast<std::uint32_t>(data[at + 3]) << 24);
         return true;
     }
 
@@ -40,8 +40,8 @@ public:
 constexpr std::uint32_t wav_pcm = 1;
 
 struct Riff_Chunk {
-    std::size_t body;        // offset of the chunk's bytes
-    std::uint32_t length;    // their count, already known to lie inside the file
+    std::size_t body;      // offset of the chunk's bytes
+    std::uint32_t length;  // their count, already known to lie inside the file
 };
 
 // The chunk at pos, if its header and its whole body lie inside the file. SDL's loader
@@ -80,8 +80,8 @@ constexpr int max_mask_bits = 8;
 bool known_info_header(std::uint32_t size) {
     // Windows 3, the two Adobe extensions, Windows 4 and 5. SDL reads only the first 40
     // bytes of each, and the OS/2 header's 12.
-    return size == os2_info_header || size == windows_info_header || size == 52 ||
-           size == 56 || size == 108 || size == 124;
+    return size == os2_info_header || size == windows_info_header || size == 52 || size == 56 ||
+           size == 108 || size == 124;
 }
 
 int count_bits(std::uint32_t mask) {
@@ -216,8 +216,7 @@ bool bmp_is_safe(const unsigned char* data, std::size_t size) {
     }
     if (width < 1 || width > max_picture_width || height < 1 || height > max_picture_height)
         return false;
-    if (bits != 1 && bits != 4 && bits != 8 && bits != 16 && bits != 24 && bits != 32)
-        return false;
+    if (bits != 1 && bits != 4 && bits != 8 && bits != 16 && bits != 24 && bits != 32) return false;
 
     // SDL reads colour masks right after the 40-byte header (or the OS/2 one) for 16 and 32
     // bits when asked to, and also when the pixels do not follow the header at once.
@@ -251,9 +250,8 @@ bool bmp_is_safe(const unsigned char* data, std::size_t size) {
 
     const std::size_t stride = ((static_cast<std::size_t>(width) * bits + 31) / 32) * 4;
     if (!file.has(offset, stride * static_cast<std::size_t>(height))) return false;
-    return bits > 8 ||
-           indices_within(file, offset, stride, static_cast<int>(width),
-                          static_cast<int>(height), static_cast<int>(bits), colours);
+    return bits > 8 || indices_within(file, offset, stride, static_cast<int>(width),
+                                      static_cast<int>(height), static_cast<int>(bits), colours);
 }
 
 bool clip_buffer_fits(std::uint32_t sample_bytes, int length_multiplier) {
@@ -266,8 +264,8 @@ bool glyph_fits_point_size(int point_size, int min_x, int max_x, int min_y, int 
     if (point_size < 1) return false;
     const std::int64_t most = static_cast<std::int64_t>(max_glyph_scale) * point_size;
     auto within = [most](std::int64_t v) { return v >= -most && v <= most; };
-    return within(min_x) && within(max_x) && within(min_y) && within(max_y) &&
-           within(advance) && max_x >= min_x && max_y >= min_y;
+    return within(min_x) && within(max_x) && within(min_y) && within(max_y) && within(advance) &&
+           max_x >= min_x && max_y >= min_y;
 }
 
 // SDL_ttf 2.0.11's solid renderer puts row r of a glyph at (r + ascent - max_y) * pitch +

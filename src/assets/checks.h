@@ -53,13 +53,11 @@ bool clip_buffer_fits(std::uint32_t sample_bytes, int length_multiplier);
 
 // Is a glyph's box (as SDL_ttf measures it: left, right, bottom and top edges from the
 // origin, and its advance) within max_glyph_scale times the point size?
-bool glyph_fits_point_size(int point_size, int min_x, int max_x, int min_y, int max_y,
-                           int advance);
+bool glyph_fits_point_size(int point_size, int min_x, int max_x, int min_y, int max_y, int advance);
 
 // The characters of every text the game draws: scores, "+N", "RoundN" and "N%".
 constexpr char drawn_text_characters[] = "0123456789+-%Round";
 
 // Does a glyph of these metrics (as SDL_ttf gives them, with the font's ascent and
 // descent) stay inside every text surface SDL_ttf renders it into, kerning off?
-bool glyph_stays_inside_text(int ascent, int descent, int min_x, int min_y, int max_y,
-                             int advance);
+bool glyph_stays_inside_text(int ascent, int descent, int min_x, int min_y, int max_y, int advance);

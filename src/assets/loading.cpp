@@ -35,8 +35,7 @@ bool drawn_glyphs_stay_inside(TTF_Font* font) {
         if (TTF_GlyphMetrics(font, static_cast<Uint8>(*c), &min_x, &max_x, &min_y, &max_y,
                              &advance) != 0)
             continue;
-        if (!glyph_stays_inside_text(ascent, descent, min_x, min_y, max_y, advance))
-            return false;
+        if (!glyph_stays_inside_text(ascent, descent, min_x, min_y, max_y, advance)) return false;
     }
     return true;
 }
@@ -45,8 +44,7 @@ bool drawn_glyphs_stay_inside(TTF_Font* font) {
 
 SDL_Surface* load_checked_bmp(const char* path) {
     std::vector<unsigned char> bytes;
-    if (!read_asset_file(path, &bytes) || !bmp_is_safe(bytes.data(), bytes.size()))
-        return nullptr;
+    if (!read_asset_file(path, &bytes) || !bmp_is_safe(bytes.data(), bytes.size())) return nullptr;
     // The surface keeps no reference to the bytes.
     return SDL_LoadBMP_RW(SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size())), 1);
 }
@@ -54,10 +52,9 @@ SDL_Surface* load_checked_bmp(const char* path) {
 SDL_AudioSpec* load_checked_wav(const char* path, SDL_AudioSpec* spec, Uint8** samples,
                                 Uint32* length) {
     std::vector<unsigned char> bytes;
-    if (!read_asset_file(path, &bytes) || !wav_is_safe(bytes.data(), bytes.size()))
-        return nullptr;
-    return SDL_LoadWAV_RW(SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size())), 1,
-                          spec, samples, length);
+    if (!read_asset_file(path, &bytes) || !wav_is_safe(bytes.data(), bytes.size())) return nullptr;
+    return SDL_LoadWAV_RW(SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size())), 1, spec,
+                          samples, length);
 }
 
 bool prepare_checked_font(TTF_Font* font, int size) {
@@ -82,7 +79,8 @@ SDL_Surface* load_keyed_bmp(const char* path) {
 namespace {
 
 Uint32 pixel_value(const SDL_Surface* s, int x, int y) {
-    const Uint8* p = static_cast<const Uint8*>(s->pixels) + y * s->pitch + x * s->format->BytesPerPixel;
+    const Uint8* p =
+        static_cast<const Uint8*>(s->pixels) + y * s->pitch + x * s->format->BytesPerPixel;
     switch (s->format->BytesPerPixel) {
     case 1: return *p;
     case 2: return *reinterpret_cast<const Uint16*>(p);

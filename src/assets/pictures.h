@@ -7,9 +7,9 @@
 #include <SDL.h>
 
 constexpr int max_face_kinds = 20;
-constexpr int frame_slots_per_kind = 20;     // 19 frames and the closing null
+constexpr int frame_slots_per_kind = 20;  // 19 frames and the closing null
 constexpr int max_templates = frame_slots_per_kind - 1;
-constexpr int round_img_slots = 40;          // 39 banner frames and the closing null
+constexpr int round_img_slots = 40;  // 39 banner frames and the closing null
 constexpr int load_bar_frames = 6;
 
 // Loader pictures.

@@ -48,9 +48,10 @@ void load_over_picture(int screen, int button, const char* over_path) {
 void load_faces_and_check() {
     load_faces();
     if (face_max < min_faces_in_play)
-        std::printf("error: %d face pictures found (graphics/faces/face0.bmp on), the game needs "
-                    "at least %d; it will not start a game\n",
-                    face_max, min_faces_in_play);
+        std::printf(
+            "error: %d face pictures found (graphics/faces/face0.bmp on), the game needs "
+            "at least %d; it will not start a game\n",
+            face_max, min_faces_in_play);
 }
 
 // The 40 steps behind the progress bar, in the order the bar counts them.
@@ -65,8 +66,9 @@ const Load_Step load_steps[load_items] = {
     [] { screen_instructions = main_game->make_screen("graphics/backround_instructions.bmp"); },
     [] { screen_playchoice = main_game->make_screen("graphics/backround_playchoice.bmp"); },
     [] {
-        screen_instructions_button_play = make_named_button(
-            screen_instructions, instructions_play_button, "graphics/buttons/instructions_play_off.bmp");
+        screen_instructions_button_play =
+            make_named_button(screen_instructions, instructions_play_button,
+                              "graphics/buttons/instructions_play_off.bmp");
     },
     [] {
         load_over_picture(screen_instructions, screen_instructions_button_play,
@@ -81,8 +83,9 @@ const Load_Step load_steps[load_items] = {
                           "graphics/buttons/playchoice_play_over.bmp");
     },
     [] {
-        screen_playchoice_button_moves = make_named_button(
-            screen_playchoice, playchoice_moves_button, "graphics/buttons/playchoice_moves_off.bmp");
+        screen_playchoice_button_moves =
+            make_named_button(screen_playchoice, playchoice_moves_button,
+                              "graphics/buttons/playchoice_moves_off.bmp");
     },
     [] {
         load_over_picture(screen_playchoice, screen_playchoice_button_moves,
@@ -113,8 +116,8 @@ const Load_Step load_steps[load_items] = {
                           "graphics/buttons/game_resume_over.bmp");
     },
     [] {
-        screen_game_button_sound_off =
-            make_named_button(screen_game, sound_button, "graphics/buttons/game_sounds_off_off.bmp");
+        screen_game_button_sound_off = make_named_button(
+            screen_game, sound_button, "graphics/buttons/game_sounds_off_off.bmp");
     },
     [] {
         load_over_picture(screen_game, screen_game_button_sound_off,
@@ -129,8 +132,8 @@ const Load_Step load_steps[load_items] = {
                           "graphics/buttons/game_sounds_on_over.bmp");
     },
     [] {
-        screen_game_button_new_game =
-            make_named_button(screen_game, new_game_button, "graphics/buttons/game_newgame_off.bmp");
+        screen_game_button_new_game = make_named_button(screen_game, new_game_button,
+                                                        "graphics/buttons/game_newgame_off.bmp");
     },
     [] {
         load_over_picture(screen_game, screen_game_button_new_game,
@@ -145,8 +148,9 @@ const Load_Step load_steps[load_items] = {
                           "graphics/buttons/game_hint_over.bmp");
     },
     [] {
-        screen_gameover_button_playagain = make_named_button(
-            screen_gameover, gameover_playagain_button, "graphics/buttons/gameover_playagain_off.bmp");
+        screen_gameover_button_playagain =
+            make_named_button(screen_gameover, gameover_playagain_button,
+                              "graphics/buttons/gameover_playagain_off.bmp");
     },
     [] {
         load_over_picture(screen_gameover, screen_gameover_button_playagain,
@@ -155,10 +159,12 @@ const Load_Step load_steps[load_items] = {
     // The mode-choice pictures get their colour key when that screen is shown.
     [] { playchoice_select_img = load_checked_bmp("graphics/buttons/playchoice_select.bmp"); },
     [] {
-        playchoice_select_moves_img = load_checked_bmp("graphics/buttons/playchoice_moves_select_off.bmp");
+        playchoice_select_moves_img =
+            load_checked_bmp("graphics/buttons/playchoice_moves_select_off.bmp");
     },
     [] {
-        playchoice_select_time_img = load_checked_bmp("graphics/buttons/playchoice_time_select_off.bmp");
+        playchoice_select_time_img =
+            load_checked_bmp("graphics/buttons/playchoice_time_select_off.bmp");
     },
     [] { dropcover = load_keyed_bmp("graphics/game_dropcover.bmp"); },
     [] { game_progress_bar = load_keyed_bmp("graphics/game_progress_bar.bmp"); },
@@ -300,14 +306,14 @@ void show_load_progress(int n) {
         const int h = loaded_bar_img->h;
         // In whole numbers: n / 40.0 * w lands a pixel short at some steps (0.575 * 200
         // gives 114.99...), and the bar would not match its percentage.
-        main_game->draw_noflip(load_bar_centre_x - w / 2, load_bar_centre_y - h / 2, loaded_bar_img, 0, 0,
-                               w * n / load_items, h);
+        main_game->draw_noflip(load_bar_centre_x - w / 2, load_bar_centre_y - h / 2, loaded_bar_img,
+                               0, 0, w * n / load_items, h);
     }
 
     char text[16];
     std::snprintf(text, sizeof text, "%d%c", n * 100 / load_items, '%');
-    main_game->draw_text(load_bar_centre_x, load_bar_centre_y, text, progress_text_size, true, true, -1, -1,
-                         -1);
+    main_game->draw_text(load_bar_centre_x, load_bar_centre_y, text, progress_text_size, true, true,
+                         -1, -1, -1);
 }
 
 // Column by column, each from the top, so that a cell's button is boardstart + col*8 + row.

@@ -18,7 +18,9 @@ namespace {
 constexpr Uint32 title_ms = 3000;
 constexpr int score_text_size = 30;
 
-void draw_marker(int x, SDL_Surface* picture) { main_game->draw(x, mode_marker_y, picture, 0, 0, 0, 0); }
+void draw_marker(int x, SDL_Surface* picture) {
+    main_game->draw(x, mode_marker_y, picture, 0, 0, 0, 0);
+}
 
 }  // namespace
 
@@ -73,7 +75,8 @@ void select_play_mode(int id) {
 void load_screen_gameover() {
     char text[16];
     std::snprintf(text, sizeof text, "%d", points.load());
-    main_game->draw_text(final_score_centre_x, final_score_centre_y, text, score_text_size, true, true, -1, -1, -1);
+    main_game->draw_text(final_score_centre_x, final_score_centre_y, text, score_text_size, true,
+                         true, -1, -1, -1);
 }
 
 void button_screen_gameover(int id) {

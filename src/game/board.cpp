@@ -20,8 +20,7 @@ int kind_at(int col, int row) { return board[cell_index(col, row)].load(); }
 int draw_kind() { return std::rand() % std::max(faces_in_play, min_faces_in_play); }
 
 // Cells of kind k from (col, row) onwards by (dcol, drow), stopping at the edge.
-int count_same(int col, int row, int dcol, int drow, int k)
-{
+int count_same(int col, int row, int dcol, int drow, int k) {
     int count = 0;
     while (col < board_size && row < board_size && kind_at(col, row) == k) {
         ++count;
@@ -31,15 +30,13 @@ int count_same(int col, int row, int dcol, int drow, int k)
     return count;
 }
 
-bool holds(int col, int row, int k)
-{
+bool holds(int col, int row, int k) {
     return col >= 0 && col < board_size && row >= 0 && row < board_size && kind_at(col, row) == k;
 }
 
 }  // namespace
 
-bool find_first_run(Run* run)
-{
+bool find_first_run(Run* run) {
     for (int col = 0; col < board_size; ++col) {
         for (int row = 0; row < board_size; ++row) {
             const int k = kind_at(col, row);
@@ -58,8 +55,7 @@ bool find_first_run(Run* run)
     return false;
 }
 
-void collapse_column(int col, int bottom_row, int gap)
-{
+void collapse_column(int col, int bottom_row, int gap) {
     // Bottom up, so each cell is read before it is overwritten; the lowest new cell is drawn first.
     for (int row = bottom_row; row >= 0; --row) {
         const int kind = row - gap >= 0 ? kind_at(col, row - gap) : draw_kind();
@@ -67,56 +63,47 @@ void collapse_column(int col, int bottom_row, int gap)
     }
 }
 
-void remove_run(const Run& run, Column_Collapsed collapsed)
-{
+void remove_run(const Run& run, Column_Collapsed collapsed) {
     const int bottom_row = run.vertical ? run.row + run.length - 1 : run.row;
     const int gap = run.vertical ? run.length : 1;
     const int last_col = run.vertical ? run.col : run.col + run.length - 1;
     for (int col = run.col; col <= last_col; ++col) {
         collapse_column(col, bottom_row, gap);
-        if (collapsed != nullptr)
-            collapsed(col, bottom_row, run);
+        if (collapsed != nullptr) collapsed(col, bottom_row, run);
     }
 }
 
-void remove_runs()
-{
+void remove_runs() {
     // Rescan from the first cell after each removal: fallen and new cells may form runs anywhere.
     Run run;
-    while (find_first_run(&run))
-        remove_run(run);
+    while (find_first_run(&run)) remove_run(run);
 }
 
-void fill_board()
-{
+void fill_board() {
     // Settled, but not necessarily playable: the round's start deals again when no move is left.
-    for (int cell = 0; cell < board_cells; ++cell)
-        board[cell].store(draw_kind());
+    for (int cell = 0; cell < board_cells; ++cell) board[cell].store(draw_kind());
     remove_runs();
 }
 
-int cell_in_run(int col, int row)
-{
+int cell_in_run(int col, int row) {
     const int k = kind_at(col, row);
     // The three vertical windows through the cell, then the three horizontal ones.
     for (int first = row - 2; first <= row; ++first) {
-        if (first >= 0 && first + 2 < board_size && holds(col, first, k) && holds(col, first + 1, k)
-            && holds(col, first + 2, k))
+        if (first >= 0 && first + 2 < board_size && holds(col, first, k) &&
+            holds(col, first + 1, k) && holds(col, first + 2, k))
             return 1;
     }
     for (int first = col - 2; first <= col; ++first) {
-        if (first >= 0 && first + 2 < board_size && holds(first, row, k) && holds(first + 1, row, k)
-            && holds(first + 2, row, k))
+        if (first >= 0 && first + 2 < board_size && holds(first, row, k) &&
+            holds(first + 1, row, k) && holds(first + 2, row, k))
             return 1;
     }
     return 0;
 }
 
-int cells_adjacent(int col1, int row1, int col2, int row2)
-{
+int cells_adjacent(int col1, int row1, int col2, int row2) {
     for (int coord : {col1, row1, col2, row2}) {
-        if (coord < 0 || coord >= board_size)
-            return 0;
+        if (coord < 0 || coord >= board_size) return 0;
     }
     return std::abs(col1 - col2) + std::abs(row1 - row2) == 1 ? 1 : 0;
 }

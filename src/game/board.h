@@ -10,7 +10,7 @@ struct Run {
     bool vertical;  // along a column (rows row..row+length-1), else along a row
     int col;        // first cell: top of a vertical run, left end of a horizontal one
     int row;
-    int length;     // 3..8
+    int length;  // 3..8
 };
 
 // The first run in scan order (cell-index order; vertical before horizontal at a cell).

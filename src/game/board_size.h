@@ -2,7 +2,7 @@
 // Threads: constants only. No SDL here.
 #pragma once
 
-constexpr int board_size = 8;                       // columns, and rows
+constexpr int board_size = 8;  // columns, and rows
 constexpr int board_cells = board_size * board_size;
 
 constexpr int cell_index(int col, int row) { return col * board_size + row; }

@@ -19,30 +19,25 @@ namespace {
 
 Screen_Layout* game_screen() { return main_game->get_screen(screen_game); }
 
-void clear_selection()
-{
+void clear_selection() {
     selected_col = -1;
     selected_row = -1;
 }
 
 // Of two buttons sharing one place, shows the other one.
-void trade_buttons(int shown, int hidden)
-{
+void trade_buttons(int shown, int hidden) {
     game_screen()->get_button(shown)->deactivate();
     game_screen()->get_button(hidden)->activate();
 }
 
-void exchange_cells(int col1, int row1, int col2, int row2)
-{
+void exchange_cells(int col1, int row1, int col2, int row2) {
     const int first = board[cell_index(col1, row1)].load();
     board[cell_index(col1, row1)].store(board[cell_index(col2, row2)].load());
     board[cell_index(col2, row2)].store(first);
 }
 
-bool round_won()
-{
-    if (playchoice_option.load() != 0)
-        return points.load() >= win_points.load();
+bool round_won() {
+    if (playchoice_option.load() != 0) return points.load() >= win_points.load();
     return timer_points.load() >= timer_win_points.load();
 }
 
@@ -56,8 +51,7 @@ int kinds_in_round(int round) { return round + 4; }
 // A dealt board without any move is dealt again: otherwise the player is stuck from the
 // start and can only wait for the clock or give up. Dealing uses at least three kinds, and
 // with three or more some deal always has a move, so this ends.
-void deal_board()
-{
+void deal_board() {
     int col = 0;
     int row = 0;
     do {
@@ -67,8 +61,7 @@ void deal_board()
 
 }  // namespace
 
-void load_screen_game()
-{
+void load_screen_game() {
     // A new game starts unpaused, whatever the last one left showing.
     game_paused.store(0);
     if (game_screen()->get_button(screen_game_button_resume)->is_active())
@@ -77,20 +70,17 @@ void load_screen_game()
     // Muted stays muted, but the background shows the other button of the pair: the one
     // that answers a press must be the one drawn.
     Screen_Button* sound_on = game_screen()->get_button(screen_game_button_sound_on);
-    if (sound_on->is_active())
-        sound_on->activate();
+    if (sound_on->is_active()) sound_on->activate();
     game_round = 0;
     timer_points.store(0);
     points.store(0);
     old_points.store(0);
     game_screen()->start_animator_engine();
     start_round();
-    if (playchoice_option.load() == 0)
-        game_screen()->start_score_disolve_animation();
+    if (playchoice_option.load() == 0) game_screen()->start_score_disolve_animation();
 }
 
-void start_round()
-{
+void start_round() {
     main_game->play_sound(sound_roundstart);
     ++game_round;
     const int target = round_target(game_round);
@@ -107,17 +97,14 @@ void start_round()
     game_screen()->start_round_animation(game_round);
 }
 
-void drop_all_columns()
-{
+void drop_all_columns() {
     for (int col = 0; col < board_size; ++col)
         game_screen()->start_drop_row_animation(col, board_size - 1, -1);
 }
 
 // Only the time-mode drain lowers the energy, so in moves mode this is always 0.
-int time_up()
-{
-    if (timer_points.load() >= 0)
-        return 0;
+int time_up() {
+    if (timer_points.load() >= 0) return 0;
     main_game->load_screen(screen_gameover);
     return 1;
 }
@@ -125,20 +112,15 @@ int time_up()
 // The animator's report that the energy bar has ended: the game-over screen shows without
 // waiting for the player's next touch. The report reaches the game screen only while it is
 // shown; one naming an earlier game, come late, ends nothing.
-void energy_ran_out(int game)
-{
-    if (game == game_serial.load())
-        time_up();
+void energy_ran_out(int game) {
+    if (game == game_serial.load()) time_up();
 }
 
-void button_screen_game(int id)
-{
-    if (time_up())
-        return;  // the press that finds the energy gone only ends the game
+void button_screen_game(int id) {
+    if (time_up()) return;  // the press that finds the energy gone only ends the game
     // Paused, the board and the hint are held; the other buttons work as ever.
     const bool held = id == screen_game_button_hint || id >= screen_game_button_boardstart;
-    if (held && game_paused.load() != 0)
-        return;
+    if (held && game_paused.load() != 0) return;
     if (id == screen_game_button_pause)
         pause_pressed();
     else if (id == screen_game_button_sound_off)
@@ -156,21 +138,16 @@ void button_screen_game(int id)
 }
 
 // A face blinks each time the pointer moves onto it; leaving it does nothing.
-void motion_screen_game(int id, bool entered)
-{
-    if (time_up())
-        return;
-    if (game_paused.load() != 0)
-        return;  // a held board does not blink either
-    if (id < screen_game_button_boardstart || !entered)
-        return;
+void motion_screen_game(int id, bool entered) {
+    if (time_up()) return;
+    if (game_paused.load() != 0) return;  // a held board does not blink either
+    if (id < screen_game_button_boardstart || !entered) return;
     const int cell = id - screen_game_button_boardstart;
     const int kind = board[cell].load();
     game_screen()->start_animation(cell, &game_face_blink[kind * frame_slots_per_kind]);
 }
 
-void select_cell(int cell)
-{
+void select_cell(int cell) {
     const int col = cell_col(cell);
     const int row = cell_row(cell);
     Screen_Layout* screen = game_screen();
@@ -220,26 +197,22 @@ void select_cell(int cell)
 // ignores the pointer until Resume, which goes on from exactly where the game stood.
 // The flag comes first: drawing the Resume button takes time, and a drain tick in that gap
 // could take the last unit of energy and show Resume over a game already over.
-void pause_pressed()
-{
+void pause_pressed() {
     game_paused.store(1);
     trade_buttons(screen_game_button_pause, screen_game_button_resume);
 }
 
-void resume_pressed()
-{
+void resume_pressed() {
     trade_buttons(screen_game_button_resume, screen_game_button_pause);
     game_paused.store(0);
 }
 
-void sound_off_pressed()
-{
+void sound_off_pressed() {
     trade_buttons(screen_game_button_sound_off, screen_game_button_sound_on);
     sounds_on.store(0);
 }
 
-void sound_on_pressed()
-{
+void sound_on_pressed() {
     trade_buttons(screen_game_button_sound_on, screen_game_button_sound_off);
     sounds_on.store(1);
 }

@@ -63,7 +63,7 @@ extern int screen_game_button_sound_off;
 extern int screen_game_button_sound_on;
 extern int screen_game_button_new_game;
 extern int screen_game_button_hint;
-extern int screen_game_button_boardstart;   // cell (col, row) is this + cell_index(col, row)
+extern int screen_game_button_boardstart;  // cell (col, row) is this + cell_index(col, row)
 extern int sound_roundstart;
 extern int sound_badchoice;
 extern int sound_goodchoice;

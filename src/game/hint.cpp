@@ -10,12 +10,10 @@
 #include "ui/screen_layout.h"
 
 // A hint is free: no points, no energy, no sound. The same board gives the same hint.
-void show_hint()
-{
+void show_hint() {
     int col = 0;
     int row = 0;
-    if (!find_hint_cell(&col, &row))
-        return;
+    if (!find_hint_cell(&col, &row)) return;
     const int index = cell_index(col, row);
     const int kind = board[index].load();
     main_game->get_screen(screen_game)

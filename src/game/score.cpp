@@ -16,8 +16,7 @@ Screen_Layout* game_screen() { return main_game->get_screen(screen_game); }
 // Takes the run off the board and lets its columns fall, each drop started as soon as
 // its column has changed (a drop draws its new faces' heights from the same random
 // sequence as the board, so the order is part of the game).
-void drop_run(const Run& run)
-{
+void drop_run(const Run& run) {
     remove_run(run, [](int col, int bottom_row, const Run& line) {
         game_screen()->start_drop_row_animation(col, bottom_row, line.row - 1);
     });
@@ -28,8 +27,7 @@ void drop_run(const Run& run)
 // first waited a tick for their blinks to go) must not raise the energy again, or the game
 // would stand still with nothing left to end it. One compare-and-exchange, so that the
 // drain's step below zero and a line's energy are ordered one way or the other.
-void add_energy(int value)
-{
+void add_energy(int value) {
     int energy = timer_points.load();
     while (energy >= 0 && !timer_points.compare_exchange_weak(energy, energy + value)) {
     }
@@ -39,8 +37,7 @@ void add_energy(int value)
 
 // One line at a time, each found only after the faces that formed it have landed, so
 // that every further line of a cascade is shown before it goes and scores more.
-int resolve_matches()
-{
+int resolve_matches() {
     int line_number = 0;
     Run run{};
     while (find_first_run(&run)) {
@@ -57,8 +54,7 @@ int resolve_matches()
 // The first text of a move rises where the player began it, even when the line lies on
 // the other side of the swap; later ones rise where their lines were. Should no cell be
 // selected (no swap started the move), the line's own cell serves.
-void score_line(int line_number, int length, int col, int row)
-{
+void score_line(int line_number, int length, int col, int row) {
     const int value = line_number * 10 * length;
     points.fetch_add(value);
     add_energy(value);  // the animator drains it meanwhile
@@ -69,8 +65,7 @@ void score_line(int line_number, int length, int col, int row)
     game_screen()->start_point_animation(col, row, value);
 }
 
-void update_score_display()
-{
+void update_score_display() {
     game_screen()->start_score_animation(old_points.load(), points.load());
 }
 

@@ -206,8 +206,7 @@ void Swap_Game::draw_text_noflip(int x, int y, const char* text, int size, bool 
     if (!(red == -1 && green == -1 && blue == -1)) {
         box = make_surface_like(canvas, SDL_HWSURFACE | SDL_SRCCOLORKEY, rendered->w, rendered->h);
         if (box != nullptr) {
-            SDL_FillRect(box, nullptr,
-                         SDL_MapRGB(box->format, red & 255, green & 255, blue & 255));
+            SDL_FillRect(box, nullptr, SDL_MapRGB(box->format, red & 255, green & 255, blue & 255));
             SDL_Rect at = {0, 0, 0, 0};
             guarded_blit(rendered, nullptr, box, &at);
         }

@@ -147,7 +147,7 @@ void premultiply(const Palette_Channels& p, unsigned alpha, Premultiplied_Palett
 // is at most 255 * 256 + 255 = 65535, so it never carries into the other half, and each
 // half's field comes out already in its 565 place.
 #if SDL_BYTEORDER == SDL_LIL_ENDIAN
-constexpr int first_half = 0, second_half = 16;   // where each pixel of a pair sits
+constexpr int first_half = 0, second_half = 16;  // where each pixel of a pair sits
 #else
 constexpr int first_half = 16, second_half = 0;
 #endif
@@ -210,7 +210,8 @@ struct Pair_Blender {
     // Two canvas pixels d (a word) under the two picture pixels at from.
     Uint32 blend(const Uint8* from, Uint32 d, const Offsets& at) const {
         const auto pair_of = [from](int offset) {
-            return Uint32(from[offset]) << first_half | Uint32(from[bytes_24 + offset]) << second_half;
+            return Uint32(from[offset]) << first_half | Uint32(from[bytes_24 + offset])
+                                                            << second_half;
         };
         // Each field widened as SDL widens it, in its lane's low byte; each sum in two
         // multiply-accumulates (kept so: regrouped, the rounding costs an add).
@@ -302,15 +303,20 @@ void convert_keyed_row_fixed(const Uint8* from, Uint16* to, int n, const Offsets
         const Uint32 pixel = from[0] << 16 | from[1] << 8 | from[2];
 #endif
         if (pixel != key)
-            to[i] = static_cast<Uint16>(((from[at.r] << 8) & 0xf800) | ((from[at.g] << 3) & 0x07e0) |
-                                        (from[at.b] >> 3));
+            to[i] = static_cast<Uint16>(((from[at.r] << 8) & 0xf800) |
+                                        ((from[at.g] << 3) & 0x07e0) | (from[at.b] >> 3));
     }
 }
 
-void convert_keyed_row(const Uint8* from, Uint16* to, int n, const Channel_Offsets& at, Uint32 key) {
+void convert_keyed_row(const Uint8* from, Uint16* to, int n, const Channel_Offsets& at,
+                       Uint32 key) {
     switch (at.r * 9 + at.g * 3 + at.b) {
-    case 2 * 9 + 1 * 3 + 0: convert_keyed_row_fixed(from, to, n, Fixed_Offsets<2, 1, 0>(), key); break;
-    case 0 * 9 + 1 * 3 + 2: convert_keyed_row_fixed(from, to, n, Fixed_Offsets<0, 1, 2>(), key); break;
+    case 2 * 9 + 1 * 3 + 0:
+        convert_keyed_row_fixed(from, to, n, Fixed_Offsets<2, 1, 0>(), key);
+        break;
+    case 0 * 9 + 1 * 3 + 2:
+        convert_keyed_row_fixed(from, to, n, Fixed_Offsets<0, 1, 2>(), key);
+        break;
     default: convert_keyed_row_fixed(from, to, n, at, key); break;
     }
 }
@@ -344,10 +350,10 @@ inline void split_channels(const Uint8* from, __m128i planes[3]) {
 
 // Eight pixels' 8-bit channels (in 16-bit lanes) narrowed into RGB 565.
 inline __m128i pack_565(__m128i r, __m128i g, __m128i b) {
-    return _mm_or_si128(
-        _mm_or_si128(_mm_and_si128(_mm_slli_epi16(r, 8), _mm_set1_epi16(static_cast<short>(0xf800))),
-                     _mm_and_si128(_mm_slli_epi16(g, 3), _mm_set1_epi16(0x07e0))),
-        _mm_srli_epi16(b, 3));
+    return _mm_or_si128(_mm_or_si128(_mm_and_si128(_mm_slli_epi16(r, 8),
+                                                   _mm_set1_epi16(static_cast<short>(0xf800))),
+                                     _mm_and_si128(_mm_slli_epi16(g, 3), _mm_set1_epi16(0x07e0))),
+                        _mm_srli_epi16(b, 3));
 }
 
 // One channel of eight pixels: d + ceil((c - d) * alpha / 256) as d - floor((d - c) *
@@ -377,9 +383,9 @@ void blend_row_sse2(const Uint8* from, Uint16* to, int n, unsigned alpha) {
         __m128i* out = reinterpret_cast<__m128i*>(to + i);
         const __m128i d0 = _mm_loadu_si128(out);
         const __m128i d1 = _mm_loadu_si128(out + 1);
-        _mm_storeu_si128(out, blend_8(d0, _mm_unpacklo_epi8(planes[R], zero),
-                                      _mm_unpacklo_epi8(planes[G], zero),
-                                      _mm_unpacklo_epi8(planes[B], zero), alpha2));
+        _mm_storeu_si128(
+            out, blend_8(d0, _mm_unpacklo_epi8(planes[R], zero), _mm_unpacklo_epi8(planes[G], zero),
+                         _mm_unpacklo_epi8(planes[B], zero), alpha2));
         _mm_storeu_si128(out + 1, blend_8(d1, _mm_unpackhi_epi8(planes[R], zero),
                                           _mm_unpackhi_epi8(planes[G], zero),
                                           _mm_unpackhi_epi8(planes[B], zero), alpha2));
@@ -388,12 +394,12 @@ void blend_row_sse2(const Uint8* from, Uint16* to, int n, unsigned alpha) {
 }
 
 // Eight palette entries' channels gathered into 16-bit lanes.
-#define VORLIX_GATHER(k)                                    \
-    do {                                                    \
-        const unsigned c = from[i + (k)];                   \
-        cr = _mm_insert_epi16(cr, p.r[c], (k));             \
-        cg = _mm_insert_epi16(cg, p.g[c], (k));             \
-        cb = _mm_insert_epi16(cb, p.b[c], (k));             \
+#define VORLIX_GATHER(k)                        \
+    do {                                        \
+        const unsigned c = from[i + (k)];       \
+        cr = _mm_insert_epi16(cr, p.r[c], (k)); \
+        cg = _mm_insert_epi16(cg, p.g[c], (k)); \
+        cb = _mm_insert_epi16(cb, p.b[c], (k)); \
     } while (0)
 
 void blend_keyed_row(const Uint8* from, Uint16* to, int n, const Palette_Channels& p,
@@ -418,7 +424,8 @@ void blend_keyed_row(const Uint8* from, Uint16* to, int n, const Palette_Channel
         __m128i* out = reinterpret_cast<__m128i*>(to + i);
         const __m128i d = _mm_loadu_si128(out);
         const __m128i mixed = blend_8(d, cr, cg, cb, alpha2);
-        _mm_storeu_si128(out, _mm_or_si128(_mm_and_si128(keyed, d), _mm_andnot_si128(keyed, mixed)));
+        _mm_storeu_si128(out,
+                         _mm_or_si128(_mm_and_si128(keyed, d), _mm_andnot_si128(keyed, mixed)));
     }
     blend_keyed_row_plain(from + i, to + i, n - i, p, alpha);
 }
@@ -433,9 +440,9 @@ void convert_row_sse2(const Uint8* from, Uint16* to, int n) {
         __m128i planes[3];
         split_channels(from, planes);
         __m128i* out = reinterpret_cast<__m128i*>(to + i);
-        _mm_storeu_si128(out, pack_565(_mm_unpacklo_epi8(planes[R], zero),
-                                       _mm_unpacklo_epi8(planes[G], zero),
-                                       _mm_unpacklo_epi8(planes[B], zero)));
+        _mm_storeu_si128(
+            out, pack_565(_mm_unpacklo_epi8(planes[R], zero), _mm_unpacklo_epi8(planes[G], zero),
+                          _mm_unpacklo_epi8(planes[B], zero)));
         _mm_storeu_si128(out + 1, pack_565(_mm_unpackhi_epi8(planes[R], zero),
                                            _mm_unpackhi_epi8(planes[G], zero),
                                            _mm_unpackhi_epi8(planes[B], zero)));
@@ -453,7 +460,7 @@ void convert_row(const Uint8* from, Uint16* to, int n, const Channel_Offsets& at
 
 void blend_row(const Uint8* from, Uint16* to, int n, const Channel_Offsets& at, unsigned alpha) {
     switch (at.r * 9 + at.g * 3 + at.b) {
-    case 2 * 9 + 1 * 3 + 0: blend_row_sse2<2, 1, 0>(from, to, n, alpha); break;   // BMP order
+    case 2 * 9 + 1 * 3 + 0: blend_row_sse2<2, 1, 0>(from, to, n, alpha); break;  // BMP order
     case 0 * 9 + 1 * 3 + 2: blend_row_sse2<0, 1, 2>(from, to, n, alpha); break;
     default: blend_row_plain(from, to, n, at, alpha); break;
     }
@@ -556,7 +563,8 @@ bool fast_copy_blit(SDL_Surface* src, const SDL_Rect* srcrect, SDL_Surface* dst,
                     Sint16 y) {
     const SDL_PixelFormat* f = src->format;
     const bool keyed = (src->flags & SDL_SRCCOLORKEY) != 0;
-    const bool blended = (src->flags & SDL_SRCALPHA) != 0 && (f->alpha != SDL_ALPHA_OPAQUE || f->Amask != 0);
+    const bool blended =
+        (src->flags & SDL_SRCALPHA) != 0 && (f->alpha != SDL_ALPHA_OPAQUE || f->Amask != 0);
     if (keyed || blended || (src->flags & SDL_RLEACCEL) != 0 || f->BytesPerPixel < 2 ||
         !same_format(f, dst->format) || !plain_memory(src, dst))
         return false;
@@ -596,7 +604,8 @@ using Blend_Row = void (*)(const Uint8*, Uint16*, int, const Channel_Offsets&, u
 bool alpha_blit(SDL_Surface* src, SDL_Surface* dst, Sint16 x, Sint16 y, Blend_Row blend) {
     Channel_Offsets at{};
     const Uint8 alpha = src->format->alpha;
-    if ((src->flags & SDL_SRCALPHA) == 0 || alpha == SDL_ALPHA_OPAQUE || !deep_onto_565(src, dst, &at))
+    if ((src->flags & SDL_SRCALPHA) == 0 || alpha == SDL_ALPHA_OPAQUE ||
+        !deep_onto_565(src, dst, &at))
         return false;
     Blit_Area a;
     // At alpha 0 SDL leaves the canvas as it is.
@@ -639,9 +648,8 @@ bool keyed_palette_blit(SDL_Surface* src, SDL_Surface* dst, Sint16 x, Sint16 y, 
     const Uint32 both = SDL_SRCALPHA | SDL_SRCCOLORKEY;
     if ((src->flags & both) != both || (src->flags & SDL_RLEACCEL) != 0 ||
         f->alpha == SDL_ALPHA_OPAQUE || f->BytesPerPixel != 1 || f->BitsPerPixel != 8 ||
-        f->palette == nullptr || f->colorkey > 255 || t->BytesPerPixel != 2 ||
-        t->Rmask != 0xf800 || t->Gmask != 0x07e0 || t->Bmask != 0x001f || t->Amask != 0 ||
-        !plain_memory(src, dst))
+        f->palette == nullptr || f->colorkey > 255 || t->BytesPerPixel != 2 || t->Rmask != 0xf800 ||
+        t->Gmask != 0x07e0 || t->Bmask != 0x001f || t->Amask != 0 || !plain_memory(src, dst))
         return false;
     Blit_Area a;
     if (!clip_like_sdl(src, nullptr, dst, x, y, &a)) return true;
@@ -676,8 +684,8 @@ bool keyed_palette_blit(SDL_Surface* src, SDL_Surface* dst, Sint16 x, Sint16 y, 
 
 }  // namespace
 
-bool fast_keyed_convert_blit(SDL_Surface* src, const SDL_Rect* srcrect, SDL_Surface* dst,
-                             Sint16 x, Sint16 y) {
+bool fast_keyed_convert_blit(SDL_Surface* src, const SDL_Rect* srcrect, SDL_Surface* dst, Sint16 x,
+                             Sint16 y) {
     Channel_Offsets at{};
     // Blended (alpha below 255) it is another blit of SDL's.
     // Asked to be kept as runs (encoded at SDL's first blit), it is left to SDL's runs.
@@ -703,9 +711,9 @@ bool fast_keyed_palette_blit_portable(SDL_Surface* src, SDL_Surface* dst, Sint16
 }
 
 bool fast_stretch(SDL_Surface* src, SDL_Surface* dst) {
-    if (src->format->BitsPerPixel != dst->format->BitsPerPixel ||
-        src->format->BytesPerPixel != 2 || dst->format->BytesPerPixel != 2 || src == dst ||
-        src->w <= 0 || src->h <= 0 || dst->w <= 0 || dst->h <= 0)
+    if (src->format->BitsPerPixel != dst->format->BitsPerPixel || src->format->BytesPerPixel != 2 ||
+        dst->format->BytesPerPixel != 2 || src == dst || src->w <= 0 || src->h <= 0 ||
+        dst->w <= 0 || dst->h <= 0)
         return false;
     if (SDL_MUSTLOCK(dst) && SDL_LockSurface(dst) < 0) return false;
     if (SDL_MUSTLOCK(src) && SDL_LockSurface(src) < 0) {

@@ -27,8 +27,8 @@ bool fast_convert_blit(SDL_Surface* src, const SDL_Rect* srcrect, SDL_Surface* d
                        Sint16 y);
 
 // fast_convert_blit for the same pictures keyed (without runs): the loading screen's bar.
-bool fast_keyed_convert_blit(SDL_Surface* src, const SDL_Rect* srcrect, SDL_Surface* dst,
-                             Sint16 x, Sint16 y);
+bool fast_keyed_convert_blit(SDL_Surface* src, const SDL_Rect* srcrect, SDL_Surface* dst, Sint16 x,
+                             Sint16 y);
 
 // SDL_UpperBlit(src, nullptr, dst, {x, y}) for a keyed picture with a palette and
 // per-surface alpha below 255 onto a 16-bit RGB 565 surface: the round banner.

@@ -18,7 +18,7 @@
 namespace {
 
 constexpr int fade_alpha_step = 4;
-constexpr int fade_alpha_end = 148;   // last step drawn at 148: 38 steps
+constexpr int fade_alpha_end = 148;  // last step drawn at 148: 38 steps
 constexpr Uint32 fade_step_ms = 40;
 
 // Longest sleep on the display's connection: covers an event that another thread's
@@ -59,16 +59,8 @@ int wait_for_event(SDL_Event* event) {
 }  // namespace
 
 Swap_Game::Swap_Game()
-    : screen_count(0),
-      sound_count(0),
-      current_screen(-1),
-      screens{},
-      video_surface(nullptr),
-      canvas(nullptr),
-      backup_canvas(nullptr),
-      fonts{},
-      sounds{},
-      start_seconds(0) {
+    : screen_count(0), sound_count(0), current_screen(-1), screens{}, video_surface(nullptr),
+      canvas(nullptr), backup_canvas(nullptr), fonts{}, sounds{}, start_seconds(0) {
     if (SDL_Init(SDL_INIT_AUDIO | SDL_INIT_VIDEO | SDL_INIT_JOYSTICK) < 0) {
         std::printf("error: could not load sdl\n");
     } else {
@@ -173,9 +165,7 @@ void Swap_Game::run_game() {
             if (current_screen != -1)
                 screens[current_screen]->do_mousepress(event.button.x, event.button.y);
             break;
-        case SDL_VIDEOEXPOSE:
-            present_again();
-            break;
+        case SDL_VIDEOEXPOSE: present_again(); break;
         case SDL_ACTIVEEVENT:
             // Shown again after being minimised: nothing of the old picture is left.
             if (event.active.gain != 0 && (event.active.state & SDL_APPACTIVE) != 0)
@@ -184,10 +174,8 @@ void Swap_Game::run_game() {
         case energy_out_event:
             if (current_screen != -1) screens[current_screen]->do_energy_out(event.user.code);
             break;
-        case SDL_QUIT:
-            return;
-        default:
-            break;
+        case SDL_QUIT: return;
+        default: break;
         }
     }
 }

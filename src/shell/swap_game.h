@@ -69,8 +69,8 @@ public:
     SDL_Surface* make_text(const char* text, int size, int red, int green, int blue);
     void draw_text_noflip(int x, int y, const char* text, int size, bool centre_x, bool centre_y,
                           int red, int green, int blue);
-    void draw_text(int x, int y, const char* text, int size, bool centre_x, bool centre_y,
-                   int red, int green, int blue);
+    void draw_text(int x, int y, const char* text, int size, bool centre_x, bool centre_y, int red,
+                   int green, int blue);
 
     // Keeps the other thread's blits off the canvas until release_canvas: the animator
     // holds it from a tick's backup to its restore so that no main-thread drawing is
@@ -91,8 +91,8 @@ public:
     SDL_Surface* backup_canvas;
     TTF_Font* fonts[font_slots];
     Sound_Clip sounds[max_sound_clips];
-    std::mutex flip_busy;             // one flip at a time
-    std::recursive_mutex blit_busy;   // one blit at a time; held across a tick's overlay
+    std::mutex flip_busy;            // one flip at a time
+    std::recursive_mutex blit_busy;  // one blit at a time; held across a tick's overlay
     int start_seconds;
 
 private:

@@ -9,14 +9,8 @@
 #include "ui/screen_button.h"
 
 Screen_Layout::Screen_Layout()
-    : button_count(0),
-      buttons{},
-      backround(nullptr),
-      animator_thread(std::thread::id()),
-      animator_running(0),
-      load_func(nullptr),
-      buttonpress_func(nullptr),
-      buttonover_func(nullptr),
+    : button_count(0), buttons{}, backround(nullptr), animator_thread(std::thread::id()),
+      animator_running(0), load_func(nullptr), buttonpress_func(nullptr), buttonover_func(nullptr),
       energy_out_func(nullptr) {
     for (auto& slot : cell_anims) slot = nullptr;
     for (auto& slot : drop_anims) slot = nullptr;
@@ -29,9 +23,7 @@ Screen_Layout::Screen_Layout()
 }
 
 // Backgrounds are drawn opaque and whole: no colour key.
-void Screen_Layout::load_backround(const char* path) {
-    backround = load_checked_bmp(path);
-}
+void Screen_Layout::load_backround(const char* path) { backround = load_checked_bmp(path); }
 
 SDL_Surface* Screen_Layout::get_backround() { return backround; }
 

@@ -38,8 +38,8 @@ public:
     int make_button(int x, int y, const char* off_path, int width, int height);
     Screen_Button* get_button(int id);
     void show();
-    void do_mousepress(int x, int y);       // display coordinates
-    void do_mousemovement(int x, int y);    // display coordinates
+    void do_mousepress(int x, int y);     // display coordinates
+    void do_mousemovement(int x, int y);  // display coordinates
     void do_energy_out(int game);
 
     // Animator (anim/animator.cpp). Main thread only.

@@ -32,9 +32,9 @@
 inline constexpr Rgb backround_colour{40, 80, 120};
 inline constexpr Rgb stale_colour{200, 8, 200};   // canvas content the background would wipe
 inline constexpr Rgb marker_colour{248, 0, 248};  // painted on the display to see a flip
-inline constexpr Rgb face_colours[] = {{248, 0, 0},   {0, 252, 0},   {0, 0, 248},   {248, 252, 0},
-                                       {0, 252, 248}, {128, 64, 0},  {64, 128, 192},
-                                       {192, 192, 192}, {96, 32, 160}, {248, 128, 64}};
+inline constexpr Rgb face_colours[] = {
+    {248, 0, 0},  {0, 252, 0},    {0, 0, 248},     {248, 252, 0}, {0, 252, 248},
+    {128, 64, 0}, {64, 128, 192}, {192, 192, 192}, {96, 32, 160}, {248, 128, 64}};
 inline constexpr int face_kinds_used = 10;
 
 inline Rgb sad_colour(int kind, int entry) { return Rgb{8 + 16 * entry, 100 + 4 * kind, 232}; }
@@ -144,9 +144,9 @@ protected:
     bool display_shows(SDL_Surface* expected_canvas) {
         SDL_Surface* video = game->video_surface;
         SDL_PixelFormat* f = video->format;
-        SDL_Surface* shown = SDL_CreateRGBSurface(SDL_SWSURFACE, video->w, video->h,
-                                                  f->BitsPerPixel, f->Rmask, f->Gmask, f->Bmask,
-                                                  f->Amask);
+        SDL_Surface* shown =
+            SDL_CreateRGBSurface(SDL_SWSURFACE, video->w, video->h, f->BitsPerPixel, f->Rmask,
+                                 f->Gmask, f->Bmask, f->Amask);
         SDL_SoftStretch(expected_canvas, nullptr, shown, nullptr);
         const bool same = same_pixels(shown, video);
         SDL_FreeSurface(shown);

@@ -47,8 +47,8 @@ TEST_F(Animator_Test, BlinksAreRefusedOnSwappingCellsAndInsideAFallingStrip) {
         int col, row;
         bool starts;
     } cases[] = {
-        {2, 3, false}, {3, 3, false}, {2, 4, true},  {4, 3, true},
-        {5, 0, false}, {5, 4, false}, {5, 5, true},  {6, 0, true},
+        {2, 3, false}, {3, 3, false}, {2, 4, true}, {4, 3, true},
+        {5, 0, false}, {5, 4, false}, {5, 5, true}, {6, 0, true},
     };
     for (const auto& c : cases) {
         screen->start_animation(cell_index(c.col, c.row), list);

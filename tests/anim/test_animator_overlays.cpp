@@ -143,11 +143,13 @@ protected:
 
     void start_wave(int wave) {
         for (int i = 0; i < 6; i++)
-            screen->start_point_animation(1 + i, 3 + (i % 2) + (wave == 2 ? 2 : 0), 30 * (i + wave));
+            screen->start_point_animation(1 + i, 3 + (i % 2) + (wave == 2 ? 2 : 0),
+                                          30 * (i + wave));
     }
 
     template <typename Tick>
-    void run(Tick tick_once, std::vector<SDL_Surface*>& canvases, std::vector<SDL_Surface*>& shown) {
+    void run(Tick tick_once, std::vector<SDL_Surface*>& canvases,
+             std::vector<SDL_Surface*>& shown) {
         start_scenario();
         for (int t = 1; t <= ticks; t++) {
             if (t == 3) start_wave(1);

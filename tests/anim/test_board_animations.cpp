@@ -101,7 +101,8 @@ TEST_F(Anim_Test, WholeNewColumnStartsAboveTheBoardInRandOrderAndLandsRowZeroLas
     ASSERT_EQ(screen->drop_anims[col].load(), nullptr);
     for (int r = 1; r < board_size; r++) EXPECT_LE(landed_on[r], landed_on[0]) << r;
     for (int r = 0; r < board_size; r++) {
-        EXPECT_EQ(at(cell_left(col) + 17, cell_top(r) + 17), to_565(face_colours[board[cell_index(col, r)]]))
+        EXPECT_EQ(at(cell_left(col) + 17, cell_top(r) + 17),
+                  to_565(face_colours[board[cell_index(col, r)]]))
             << r;
     }
     EXPECT_EQ(at(210, 5), to_565(Rgb{8, 8, 8}));  // the cover hides what is above the board
@@ -146,7 +147,8 @@ TEST_F(Anim_Test, SelectorPulsesAndIsWipedAroundTheFaceWhenStopped) {
     const Rgb frame{248, 128, 0};
     game_selector = picture(selector_width, selector_height, frame);
     paint_on(game_selector, 3, 3, selector_width - 6, selector_height - 6, Rgb{255, 255, 255});
-    SDL_SetColorKey(game_selector, SDL_SRCCOLORKEY, SDL_MapRGB(game_selector->format, 255, 255, 255));
+    SDL_SetColorKey(game_selector, SDL_SRCCOLORKEY,
+                    SDL_MapRGB(game_selector->format, 255, 255, 255));
     const int col = 5, row = 6;
     const int left = cell_left(col) - 5, top = cell_top(row) - 5;
     paint(cell_left(col), cell_top(row), 35, 35, face_colours[2]);  // the face on the canvas
@@ -343,9 +345,9 @@ TEST_F(Swap_Test, SwapStoppedBeforeItsEndShowsItsEndBeforeItGoes) {
             game_face_sad[kind * frame_slots_per_kind + e] = picture(35, 35, sad_colour(kind, e));
     }
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << (c.good ? "good " : "bad ")
-                                        << (c.vertical ? "vertical" : "horizontal") << ", stopped after "
-                                        << c.ticks_before_stop << " ticks");
+        SCOPED_TRACE(testing::Message()
+                     << (c.good ? "good " : "bad ") << (c.vertical ? "vertical" : "horizontal")
+                     << ", stopped after " << c.ticks_before_stop << " ticks");
         const int ca = 3, ra = 3;
         const int cb = c.vertical ? ca : ca + 1, rb = c.vertical ? ra + 1 : ra;
         fill_surface(canvas, stale_colour);

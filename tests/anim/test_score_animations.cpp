@@ -120,9 +120,7 @@ TEST_F(Anim_Test, RoundBannerGrowsHoldsWithItsTextAndShrinks) {
 // --- Score_Animation --------------------------------------------------------------------
 
 TEST_F(Score_Test, MovesModeCountsByATenthOfTheGapAndHandsOverOnce) {
-    const struct {
-        int from, to, step, steps;
-    } cases[] = {{100, 125, 2, 13}, {100, 105, 1, 5}};
+    const struct { int from, to, step, steps; } cases[] = {{100, 125, 2, 13}, {100, 105, 1, 5}};
     win_points = 250;
     old_win_points = 0;
     for (const auto& c : cases) {
@@ -224,7 +222,7 @@ TEST_F(Score_Test, TimeModeEndsWhenTheEnergyShownCatchesUpAndTheBarDoesNotDrainM
         EXPECT_EQ(old_points.load(), t == 11 ? 30 : 0);
     }
     EXPECT_EQ(score->shown.load(), 30);  // the rest of the way at once: the score itself
-    tick();  // removes the counter
+    tick();                              // removes the counter
     EXPECT_EQ(screen->score_anim.load(), nullptr);
     EXPECT_EQ(timer_points.load(), 60);
     tick();

@@ -33,10 +33,10 @@ void put_tag(Bytes& out, const char* tag) { out.insert(out.end(), tag, tag + 4);
 
 struct Wav {
     std::uint32_t tag = 1, channels = 1, rate = 22050, bits = 16, block = 2;
-    std::uint32_t fmt_length = 16;         // what the fmt chunk claims
-    std::uint32_t data_bytes = 400;        // sample bytes actually present
-    std::int64_t data_claim = -1;          // what the data chunk claims, -1: the truth
-    Bytes before_fmt, after_fmt;           // whole chunks placed around the fmt chunk
+    std::uint32_t fmt_length = 16;   // what the fmt chunk claims
+    std::uint32_t data_bytes = 400;  // sample bytes actually present
+    std::int64_t data_claim = -1;    // what the data chunk claims, -1: the truth
+    Bytes before_fmt, after_fmt;     // whole chunks placed around the fmt chunk
 };
 
 Bytes make_wav(const Wav& w) {
@@ -84,6 +84,8 @@ Wav with(Wav w, void (*change)(Wav&)) {
 }
 
 const std::vector<Wav_Case>& wav_cases() {
+    // A table of cases, one a line.
+    // clang-format off
     static const std::vector<Wav_Case> cases = {
         {"honest 22050 Hz, 16 bits, mono", Wav{}, true},
         {"honest 4000 Hz, 8 bits", with({}, [](Wav& w) { w.rate = 4000; w.bits = 8; w.block = 1; }), true},
@@ -115,6 +117,7 @@ const std::vector<Wav_Case>& wav_cases() {
         {"samples past the clip bound", with({}, [](Wav& w) {
              w.data_bytes = static_cast<std::uint32_t>(max_clip_buffer_bytes) + 2; }), false},
     };
+    // clang-format on
     return cases;
 }
 
@@ -137,14 +140,14 @@ TEST(Asset_Checks, WavLetThroughConvertsSafely) {
         SDL_AudioSpec spec;
         Uint8* samples = nullptr;
         Uint32 length = 0;
-        ASSERT_NE(SDL_LoadWAV_RW(SDL_RWFromConstMem(file.data(), static_cast<int>(file.size())),
-                                 1, &spec, &samples, &length),
+        ASSERT_NE(SDL_LoadWAV_RW(SDL_RWFromConstMem(file.data(), static_cast<int>(file.size())), 1,
+                                 &spec, &samples, &length),
                   nullptr)
             << c.name << ": " << SDL_GetError();
         SDL_AudioCVT cvt;
-        ASSERT_GE(SDL_BuildAudioCVT(&cvt, spec.format, spec.channels, spec.freq, AUDIO_S16LSB, 2,
-                                    44100),
-                  0)
+        ASSERT_GE(
+            SDL_BuildAudioCVT(&cvt, spec.format, spec.channels, spec.freq, AUDIO_S16LSB, 2, 44100),
+            0)
             << c.name;
         EXPECT_TRUE(clip_buffer_fits(length, cvt.len_mult)) << c.name;
         std::vector<Uint8> buffer(static_cast<std::size_t>(length) * cvt.len_mult + 1);
@@ -178,6 +181,8 @@ const std::vector<Raw_Wav_Case>& raw_wav_cases() {
     // The chunks of an honest file, after its "WAVE".
     static const Bytes honest = make_wav(Wav{});
     static const Bytes chunks(honest.begin() + 12, honest.end());
+    // A table of cases, one a line.
+    // clang-format off
     static const std::vector<Raw_Wav_Case> cases = {
         {"no length word", cat({word("RIFF"), word("WAVE"), chunks}), true, true},
         {"no length word nor RIFF", cat({word("junk"), word("WAVE"), chunks}), true, true},
@@ -188,6 +193,7 @@ const std::vector<Raw_Wav_Case>& raw_wav_cases() {
         {"no RIFF", cat({word("RIFX"), Bytes(4, 0), word("WAVE"), chunks}), false, true},
         {"WAVE in the length word, cut there", cat({word("RIFF"), word("WAVE")}), false, true},
     };
+    // clang-format on
     return cases;
 }
 
@@ -198,8 +204,8 @@ TEST(Asset_Checks, WavCheckWalksAsSdl) {
         SDL_AudioSpec spec;
         Uint8* samples = nullptr;
         Uint32 length = 0;
-        if (SDL_LoadWAV_RW(SDL_RWFromConstMem(file.data(), static_cast<int>(file.size())), 1,
-                           &spec, &samples, &length) == nullptr)
+        if (SDL_LoadWAV_RW(SDL_RWFromConstMem(file.data(), static_cast<int>(file.size())), 1, &spec,
+                           &samples, &length) == nullptr)
             return false;
         SDL_FreeWAV(samples);
         return true;
@@ -232,11 +238,11 @@ TEST(Asset_Checks, ClipBufferBound) {
 struct Bmp {
     std::int32_t width = 8, height = 4;
     std::uint32_t bits = 24, compression = 0, info = 40, colours_used = 0;
-    std::uint32_t palette = 0;            // palette entries written
-    std::vector<std::uint32_t> masks;     // written right after the 40-byte header
-    std::int64_t offset = -1;             // pixel offset claimed, -1: the truth
-    int pixel = 0;                        // every pixel's value (palette index or byte)
-    std::int64_t cut = -1;                // file cut to this length
+    std::uint32_t palette = 0;         // palette entries written
+    std::vector<std::uint32_t> masks;  // written right after the 40-byte header
+    std::int64_t offset = -1;          // pixel offset claimed, -1: the truth
+    int pixel = 0;                     // every pixel's value (palette index or byte)
+    std::int64_t cut = -1;             // file cut to this length
 };
 
 Bytes make_bmp(const Bmp& b) {
@@ -261,15 +267,18 @@ Bytes make_bmp(const Bmp& b) {
         info.resize(std::max<std::size_t>(info.size(), std::min<std::uint32_t>(b.info, 124)));
     }
     for (std::uint32_t m : b.masks) put(info, m, 4);
-    for (std::uint32_t i = 0; i < b.palette; i++) put(info, 0x00102030u * (i + 1), b.info == 12 ? 3 : 4);
+    for (std::uint32_t i = 0; i < b.palette; i++)
+        put(info, 0x00102030u * (i + 1), b.info == 12 ? 3 : 4);
     const std::size_t truth = 14 + info.size();
-    const std::size_t stride = ((static_cast<std::size_t>(std::abs(b.width)) * b.bits + 31) / 32) * 4;
+    const std::size_t stride =
+        ((static_cast<std::size_t>(std::abs(b.width)) * b.bits + 31) / 32) * 4;
     Bytes file;
     file.push_back('B');
     file.push_back('M');
     put(file, 0, 4);
     put(file, 0, 4);
-    put(file, b.offset < 0 ? static_cast<std::uint32_t>(truth) : static_cast<std::uint32_t>(b.offset), 4);
+    put(file,
+        b.offset < 0 ? static_cast<std::uint32_t>(truth) : static_cast<std::uint32_t>(b.offset), 4);
     file.insert(file.end(), info.begin(), info.end());
     unsigned char fill = static_cast<unsigned char>(b.pixel);
     if (b.bits == 4) fill = static_cast<unsigned char>(b.pixel * 0x11);
@@ -293,6 +302,8 @@ Bmp with(Bmp b, void (*change)(Bmp&)) {
 }
 
 const std::vector<Bmp_Case>& bmp_cases() {
+    // A table of cases, one a line.
+    // clang-format off
     static const std::vector<Bmp_Case> cases = {
         {"honest 24 bits", Bmp{}, true},
         {"honest 640 x 520", with({}, [](Bmp& b) { b.width = 640; b.height = 520; }), true},
@@ -340,6 +351,7 @@ const std::vector<Bmp_Case>& bmp_cases() {
         {"palette after a 52-byte header", with({}, [](Bmp& b) { b.info = 52; b.bits = 1; b.palette = 2; }), false},
         {"honest 8 bits, os/2 header", with({}, [](Bmp& b) { b.info = 12; b.bits = 8; b.palette = 256; b.pixel = 255; }), true},
     };
+    // clang-format on
     return cases;
 }
 
@@ -391,8 +403,11 @@ private:
 TEST(Asset_Checks, RefusedPictureIsMissing) {
     test_game();
     const Crafted_File honest("vorlix_checks_honest.bmp", make_bmp(Bmp{}));
-    const Crafted_File lying("vorlix_checks_lying.bmp",
-                             make_bmp(with({}, [](Bmp& b) { b.bits = 8; b.colours_used = 1000; b.palette = 1000; })));
+    const Crafted_File lying("vorlix_checks_lying.bmp", make_bmp(with({}, [](Bmp& b) {
+                                 b.bits = 8;
+                                 b.colours_used = 1000;
+                                 b.palette = 1000;
+                             })));
     SDL_Surface* loaded = load_keyed_bmp(honest.path());
     ASSERT_NE(loaded, nullptr);
     SDL_FreeSurface(loaded);
@@ -403,9 +418,13 @@ TEST(Asset_Checks, RefusedPictureIsMissing) {
 
 TEST(Asset_Checks, RefusedClipGetsItsIdAndPlaysSilence) {
     Swap_Game* game = test_game();
-    const Crafted_File zero_rate("vorlix_checks_rate0.wav", make_wav(with({}, [](Wav& w) { w.rate = 0; })));
-    const Crafted_File adpcm("vorlix_checks_adpcm.wav",
-                             make_wav(with({}, [](Wav& w) { w.tag = 2; w.bits = 4; w.block = 0; })));
+    const Crafted_File zero_rate("vorlix_checks_rate0.wav",
+                                 make_wav(with({}, [](Wav& w) { w.rate = 0; })));
+    const Crafted_File adpcm("vorlix_checks_adpcm.wav", make_wav(with({}, [](Wav& w) {
+                                 w.tag = 2;
+                                 w.bits = 4;
+                                 w.block = 0;
+                             })));
     const Crafted_File honest("vorlix_checks_honest.wav", make_wav(Wav{}));
     if (game->sound_count + 3 > max_sound_clips) GTEST_SKIP() << "clip table full";
     const int first = game->make_sound(zero_rate.path());
@@ -472,9 +491,9 @@ TEST(Asset_Checks, GlyphInsideText) {
         {"ascent 0", 0, -3, 1, -3, 0, 10, false},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(glyph_stays_inside_text(c.ascent, c.descent, c.min_x, c.min_y, c.max_y,
-                                          c.advance),
-                  c.inside)
+        EXPECT_EQ(
+            glyph_stays_inside_text(c.ascent, c.descent, c.min_x, c.min_y, c.max_y, c.advance),
+            c.inside)
             << c.name;
 }
 

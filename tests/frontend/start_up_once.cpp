@@ -18,7 +18,7 @@ std::vector<Start_Up_Pause> pauses;
 
 void record_pause(Uint32 ms) {
     pauses.push_back(Start_Up_Pause{ms, main_game->current_screen, main_game->screen_count,
-                                     main_game->sound_count});
+                                    main_game->sound_count});
 }
 
 }  // namespace

@@ -201,8 +201,9 @@ TEST_F(Start_Up, ButtonsHaveTheirIndicesAndPlaces) {
         EXPECT_EQ(b->x, c.x) << "button " << c.index << " of screen " << c.screen;
         EXPECT_EQ(b->y, c.y) << "button " << c.index << " of screen " << c.screen;
     }
-    const int counts[][2] = {{screen_intro, 0},     {screen_intro2, 0},       {screen_game, 70},
-                             {screen_gameover, 1},  {screen_instructions, 1}, {screen_playchoice, 3}};
+    const int counts[][2] = {{screen_intro, 0},        {screen_intro2, 0},
+                             {screen_game, 70},        {screen_gameover, 1},
+                             {screen_instructions, 1}, {screen_playchoice, 3}};
     for (const auto& c : counts) EXPECT_EQ(main_game->get_screen(c[0])->button_count, c[1]);
 }
 

@@ -108,8 +108,10 @@ TEST_F(Menus, PressOnTheChosenModeDrawsNothing) {
         if (c.chosen_by != -1) button_screen_playchoice(c.chosen_by);
         SDL_Rect moves_area{69, 271, 20, 20};
         SDL_Rect time_area{330, 271, 20, 20};
-        SDL_FillRect(main_game->canvas, &moves_area, SDL_MapRGB(main_game->canvas->format, 255, 0, 255));
-        SDL_FillRect(main_game->canvas, &time_area, SDL_MapRGB(main_game->canvas->format, 255, 0, 255));
+        SDL_FillRect(main_game->canvas, &moves_area,
+                     SDL_MapRGB(main_game->canvas->format, 255, 0, 255));
+        SDL_FillRect(main_game->canvas, &time_area,
+                     SDL_MapRGB(main_game->canvas->format, 255, 0, 255));
         const Rgb shown_moves = display_shows(37, 129);
         const Rgb shown_time = display_shows(168, 129);
 
@@ -195,7 +197,8 @@ TEST_F(Menus, GameOverShowsThePointsCentred) {
         SDL_LockSurface(glyphs);
         for (int y = 0; y < glyphs->h; y++)
             for (int x = 0; x < glyphs->w; x++)
-                if (static_cast<Uint8*>(glyphs->pixels)[y * glyphs->pitch + x] != glyphs->format->colorkey) {
+                if (static_cast<Uint8*>(glyphs->pixels)[y * glyphs->pitch + x] !=
+                    glyphs->format->colorkey) {
                     want[0] = std::min(want[0], left + x);
                     want[1] = std::min(want[1], top + y);
                     want[2] = std::max(want[2], left + x);

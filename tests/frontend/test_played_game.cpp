@@ -185,8 +185,8 @@ protected:
         const int x = cell_left(cell_col(cells.first)) + 45;
         const int y = cell_top(cell_row(cells.first)) + 17;
         main_game->hold_canvas();
-        const bool moving = !(pixel_at(main_game->canvas, x, y) ==
-                              pixel_at(game_screen()->get_backround(), x, y));
+        const bool moving =
+            !(pixel_at(main_game->canvas, x, y) == pixel_at(game_screen()->get_backround(), x, y));
         main_game->release_canvas();
         return moving;
     }
@@ -362,17 +362,21 @@ TEST_F(Played_Game, RandomPlaySettlesShowingTheGameAsItStands) {
             } else if (roll < 85 && selected_col >= 0) {
                 // A neighbour of the selected cell, off the board's edge wrapped back on.
                 const int step = static_cast<int>(random() % 4);
-                const int col = std::min(board_size - 1, std::max(0, selected_col + (step == 0) - (step == 1)));
-                const int row = std::min(board_size - 1, std::max(0, selected_row + (step == 2) - (step == 3)));
+                const int col =
+                    std::min(board_size - 1, std::max(0, selected_col + (step == 0) - (step == 1)));
+                const int row =
+                    std::min(board_size - 1, std::max(0, selected_row + (step == 2) - (step == 3)));
                 point_and_press(cell_index(col, row));
             } else if (roll < 89) {
                 press_button(screen_game, screen_game_button_hint);
             } else if (roll < 93) {
-                const bool paused = game_screen()->get_button(screen_game_button_resume)->is_active();
+                const bool paused =
+                    game_screen()->get_button(screen_game_button_resume)->is_active();
                 press_button(screen_game,
                              paused ? screen_game_button_resume : screen_game_button_pause);
             } else if (roll < 96) {
-                const bool muted = game_screen()->get_button(screen_game_button_sound_on)->is_active();
+                const bool muted =
+                    game_screen()->get_button(screen_game_button_sound_on)->is_active();
                 press_button(screen_game,
                              muted ? screen_game_button_sound_on : screen_game_button_sound_off);
             } else if (roll < 97) {

@@ -11,15 +11,13 @@
 #include "game/globals.h"
 
 // The picture's rows, trimmed, blank lines dropped; throws unless there are eight of eight cells.
-inline std::vector<std::string> picture_rows(const std::string& picture)
-{
+inline std::vector<std::string> picture_rows(const std::string& picture) {
     std::vector<std::string> rows;
     std::istringstream lines(picture);
     std::string line;
     while (std::getline(lines, line)) {
         const auto first = line.find_first_not_of(" \t\r");
-        if (first == std::string::npos)
-            continue;
+        if (first == std::string::npos) continue;
         const auto last = line.find_last_not_of(" \t\r");
         rows.push_back(line.substr(first, last - first + 1));
     }
@@ -33,16 +31,13 @@ inline std::vector<std::string> picture_rows(const std::string& picture)
 }
 
 // The same picture in the form board_picture() returns: eight lines, each ended by '\n'.
-inline std::string canonical_picture(const std::string& picture)
-{
+inline std::string canonical_picture(const std::string& picture) {
     std::string out;
-    for (const std::string& row : picture_rows(picture))
-        out += row + '\n';
+    for (const std::string& row : picture_rows(picture)) out += row + '\n';
     return out;
 }
 
-inline void set_board_picture(const std::string& picture)
-{
+inline void set_board_picture(const std::string& picture) {
     const std::vector<std::string> rows = picture_rows(picture);
     for (int row = 0; row < board_size; ++row) {
         for (int col = 0; col < board_size; ++col) {
@@ -55,8 +50,7 @@ inline void set_board_picture(const std::string& picture)
 }
 
 // Kinds above 9 read back as '?'.
-inline std::string board_picture()
-{
+inline std::string board_picture() {
     std::string out;
     for (int row = 0; row < board_size; ++row) {
         for (int col = 0; col < board_size; ++col) {
@@ -70,8 +64,7 @@ inline std::string board_picture()
 
 // Whether any cell of the board lies in a line of three or more of its kind, along a column or
 // a row. Written apart from the game's own run finder, so tests can check it against this.
-inline bool board_has_run()
-{
+inline bool board_has_run() {
     auto kind = [](int col, int row) { return board[cell_index(col, row)].load(); };
     for (int col = 0; col < board_size; ++col) {
         for (int row = 0; row < board_size; ++row) {

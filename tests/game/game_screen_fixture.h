@@ -30,23 +30,19 @@
 #include "ui/screen_layout.h"
 
 // Display coordinates that the screen maps into the cell's button.
-inline void cell_display_point(int col, int row, int* x, int* y)
-{
+inline void cell_display_point(int col, int row, int* x, int* y) {
     *x = cell_centre_x(col) / 2;
     *y = cell_centre_y(row) * 240 / 520;
-    while (520 * *y / 240 < cell_centre_y(row))
-        ++*y;
+    while (520 * *y / 240 < cell_centre_y(row)) ++*y;
 }
 
 class Game_Screen_Test : public ::testing::Test {
 protected:
     static constexpr int face_kinds = 10;
 
-    static void SetUpTestSuite()
-    {
+    static void SetUpTestSuite() {
         static bool made = false;
-        if (made)
-            return;
+        if (made) return;
         made = true;
         Swap_Game* game = test_game();
         screen_game = game->make_screen("graphics/backround_game.bmp");
@@ -55,14 +51,20 @@ protected:
         screen_playchoice = game->make_screen("graphics/backround_playchoice.bmp");
         Screen_Layout* screen = game->get_screen(screen_game);
         // Control buttons in the loader's order, sized here since they get no pictures.
-        screen_game_button_pause = screen->make_button(pause_button.x, pause_button.y, nullptr, 40, 40);
-        screen_game_button_resume = screen->make_button(pause_button.x, pause_button.y, nullptr, 40, 40);
-        screen_game_button_sound_off = screen->make_button(sound_button.x, sound_button.y, nullptr, 40, 40);
-        screen_game_button_sound_on = screen->make_button(sound_button.x, sound_button.y, nullptr, 40, 40);
-        screen_game_button_new_game = screen->make_button(new_game_button.x, new_game_button.y, nullptr, 40, 40);
-        screen_game_button_hint = screen->make_button(hint_button.x, hint_button.y, nullptr, 40, 40);
-        screen_game_button_boardstart = screen->make_button(cell_left(0), cell_top(0), nullptr,
-                                                            face_size, face_size);
+        screen_game_button_pause =
+            screen->make_button(pause_button.x, pause_button.y, nullptr, 40, 40);
+        screen_game_button_resume =
+            screen->make_button(pause_button.x, pause_button.y, nullptr, 40, 40);
+        screen_game_button_sound_off =
+            screen->make_button(sound_button.x, sound_button.y, nullptr, 40, 40);
+        screen_game_button_sound_on =
+            screen->make_button(sound_button.x, sound_button.y, nullptr, 40, 40);
+        screen_game_button_new_game =
+            screen->make_button(new_game_button.x, new_game_button.y, nullptr, 40, 40);
+        screen_game_button_hint =
+            screen->make_button(hint_button.x, hint_button.y, nullptr, 40, 40);
+        screen_game_button_boardstart =
+            screen->make_button(cell_left(0), cell_top(0), nullptr, face_size, face_size);
         for (int cell = 1; cell < board_cells; ++cell)
             screen->make_button(cell_left(cell_col(cell)), cell_top(cell_row(cell)), nullptr,
                                 face_size, face_size);
@@ -80,8 +82,7 @@ protected:
         }
     }
 
-    void SetUp() override
-    {
+    void SetUp() override {
         screen = test_game()->get_screen(screen_game);
         screen->stop_animator_engine();
         free_slots();
@@ -107,8 +108,7 @@ protected:
         std::srand(1);
     }
 
-    void TearDown() override
-    {
+    void TearDown() override {
         screen->stop_animator_engine();
         free_slots();
     }
@@ -118,8 +118,7 @@ protected:
 
     Screen_Button* button(int id) { return screen->get_button(id); }
 
-    void press_cell(int col, int row)
-    {
+    void press_cell(int col, int row) {
         int x = 0;
         int y = 0;
         cell_display_point(col, row, &x, &y);
@@ -129,17 +128,14 @@ protected:
     // The control buttons are 40x40 from their corner; this presses inside.
     void press_inside(const Canvas_Box& place) { press_at_canvas(place.x + 10, place.y + 10); }
 
-    void press_at_canvas(int cx, int cy)
-    {
+    void press_at_canvas(int cx, int cy) {
         int y = cy * 240 / 520;
-        while (520 * y / 240 < cy)
-            ++y;
+        while (520 * y / 240 < cy) ++y;
         screen->do_mousepress(cx / 2, y);
     }
 
     // Two presses: the first cell, then its neighbour.
-    void swap_cells(int col1, int row1, int col2, int row2)
-    {
+    void swap_cells(int col1, int row1, int col2, int row2) {
         press_cell(col1, row1);
         press_cell(col2, row2);
     }

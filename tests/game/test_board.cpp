@@ -14,25 +14,20 @@ namespace {
 
 // Replaces the letters a, b, c, ... of an expected picture by the kinds that the draws after
 // srand(seed) give, in letter order: 'a' is the first draw.
-std::string with_draws(const std::string& picture, unsigned seed, int kinds)
-{
+std::string with_draws(const std::string& picture, unsigned seed, int kinds) {
     std::srand(seed);
     std::string draws;
-    for (int i = 0; i < 26; ++i)
-        draws += static_cast<char>('0' + std::rand() % kinds);
+    for (int i = 0; i < 26; ++i) draws += static_cast<char>('0' + std::rand() % kinds);
     std::string out = canonical_picture(picture);
     for (char& cell : out) {
-        if (cell >= 'a' && cell <= 'z')
-            cell = draws[cell - 'a'];
+        if (cell >= 'a' && cell <= 'z') cell = draws[cell - 'a'];
     }
     return out;
 }
 
-int count_letters(const std::string& picture)
-{
+int count_letters(const std::string& picture) {
     int count = 0;
-    for (char cell : picture)
-        count += cell >= 'a' && cell <= 'z';
+    for (char cell : picture) count += cell >= 'a' && cell <= 'z';
     return count;
 }
 
@@ -47,20 +42,20 @@ void PrintTo(const Run_Case& c, std::ostream* os) { *os << c.name; }
 
 class Find_First_Run : public testing::TestWithParam<Run_Case> {};
 
-TEST_P(Find_First_Run, FindsTheFirstRunInScanOrderAtFullLength)
-{
+TEST_P(Find_First_Run, FindsTheFirstRunInScanOrderAtFullLength) {
     const Run_Case& c = GetParam();
     set_board_picture(c.picture);
     ::Run run{false, -1, -1, -1};
     ASSERT_EQ(find_first_run(&run), c.found);
-    if (!c.found)
-        return;
+    if (!c.found) return;
     EXPECT_EQ(run.vertical, c.run.vertical);
     EXPECT_EQ(run.col, c.run.col);
     EXPECT_EQ(run.row, c.run.row);
     EXPECT_EQ(run.length, c.run.length);
 }
 
+// Board pictures, as they are drawn.
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(Pictures, Find_First_Run, testing::Values(
     Run_Case{"settled", dead_board, false, {}},
     Run_Case{"vertical_five_is_one_run", R"(
@@ -127,6 +122,7 @@ INSTANTIATE_TEST_SUITE_P(Pictures, Find_First_Run, testing::Values(
         13024130
         24130999)", true, {false, 5, 7, 3}}),
     [](const testing::TestParamInfo<Run_Case>& info) { return std::string(info.param.name); });
+// clang-format on
 
 // Before and after removing the first run; letters in the after picture are new kinds,
 // 'a' drawn first.
@@ -140,8 +136,7 @@ void PrintTo(const Removal_Case& c, std::ostream* os) { *os << c.name; }
 
 class Remove_Run : public testing::TestWithParam<Removal_Case> {};
 
-TEST_P(Remove_Run, CellsFallAndNewKindsAreDrawnInOrder)
-{
+TEST_P(Remove_Run, CellsFallAndNewKindsAreDrawnInOrder) {
     const Removal_Case& c = GetParam();
     constexpr unsigned seed = 4711;
     faces_in_play = 7;
@@ -155,11 +150,12 @@ TEST_P(Remove_Run, CellsFallAndNewKindsAreDrawnInOrder)
     EXPECT_EQ(board_picture(), with_draws(c.after, seed, faces_in_play));
     // No more draws than new cells: the next value is the one after the last letter.
     std::srand(seed);
-    for (int i = 0; i < count_letters(c.after); ++i)
-        std::rand();
+    for (int i = 0; i < count_letters(c.after); ++i) std::rand();
     EXPECT_EQ(next_draw, std::rand());
 }
 
+// Board pictures, as they are drawn.
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(Pictures, Remove_Run, testing::Values(
     // One collapse of five: row 5 takes row 0's kind, rows 4..0 are new, bottom first.
     Removal_Case{"vertical_five", R"(
@@ -251,9 +247,9 @@ INSTANTIATE_TEST_SUITE_P(Pictures, Remove_Run, testing::Values(
         13024130
         24130241)"}),
     [](const testing::TestParamInfo<Removal_Case>& info) { return std::string(info.param.name); });
+// clang-format on
 
-TEST(Collapse_Column, LeavesRowsBelowAndOtherColumnsAlone)
-{
+TEST(Collapse_Column, LeavesRowsBelowAndOtherColumnsAlone) {
     faces_in_play = 5;
     set_board_picture(dead_board);
     std::srand(9);
@@ -266,11 +262,11 @@ TEST(Collapse_Column, LeavesRowsBelowAndOtherColumnsAlone)
         41302413
         02413024
         13024130
-        24130241)", 9, 5));
+        24130241)",
+                                          9, 5));
 }
 
-TEST(Remove_Runs, SettlesABoardOfManyRuns)
-{
+TEST(Remove_Runs, SettlesABoardOfManyRuns) {
     faces_in_play = 5;
     for (unsigned seed : {1u, 2u, 3u}) {
         set_board_picture(R"(
@@ -288,8 +284,7 @@ TEST(Remove_Runs, SettlesABoardOfManyRuns)
     }
 }
 
-TEST(Fill_Board, DealsInCellIndexOrder)
-{
+TEST(Fill_Board, DealsInCellIndexOrder) {
     // With ten kinds many first deals are already settled; such a deal is kept as drawn.
     faces_in_play = 10;
     unsigned seed = 1;
@@ -297,8 +292,7 @@ TEST(Fill_Board, DealsInCellIndexOrder)
         std::srand(seed);
         for (int cell = 0; cell < board_cells; ++cell)
             board[cell].store(std::rand() % faces_in_play);
-        if (!board_has_run())
-            break;
+        if (!board_has_run()) break;
     }
     const std::string dealt = board_picture();
     set_board_picture(dead_board);
@@ -307,8 +301,7 @@ TEST(Fill_Board, DealsInCellIndexOrder)
     EXPECT_EQ(board_picture(), dealt) << "seed " << seed;
 }
 
-TEST(Fill_Board, LeavesASettledBoardForAnyNumberOfKinds)
-{
+TEST(Fill_Board, LeavesASettledBoardForAnyNumberOfKinds) {
     // One or two kinds would never settle; such deals use three kinds instead.
     for (int kinds : {1, 2, 3, 5, 8, 10, 20}) {
         for (unsigned seed : {1u, 17u, 300u, 4242u}) {
@@ -316,8 +309,8 @@ TEST(Fill_Board, LeavesASettledBoardForAnyNumberOfKinds)
             std::srand(seed);
             fill_board();
             const std::string picture = board_picture();
-            SCOPED_TRACE("kinds " + std::to_string(kinds) + " seed " + std::to_string(seed) + "\n"
-                         + picture);
+            SCOPED_TRACE("kinds " + std::to_string(kinds) + " seed " + std::to_string(seed) + "\n" +
+                         picture);
             EXPECT_FALSE(board_has_run());
             ::Run run;
             EXPECT_FALSE(find_first_run(&run));
@@ -341,13 +334,14 @@ void PrintTo(const Cell_Case& c, std::ostream* os) { *os << c.name; }
 
 class Cell_In_Run : public testing::TestWithParam<Cell_Case> {};
 
-TEST_P(Cell_In_Run, TestsOnlyWindowsOnTheBoard)
-{
+TEST_P(Cell_In_Run, TestsOnlyWindowsOnTheBoard) {
     const Cell_Case& c = GetParam();
     set_board_picture(c.picture);
     EXPECT_EQ(cell_in_run(c.col, c.row), c.expected);
 }
 
+// Board pictures, as they are drawn.
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(Pictures, Cell_In_Run, testing::Values(
     Cell_Case{"settled", dead_board, 3, 3, 0},
     Cell_Case{"corner_down", R"(
@@ -416,15 +410,15 @@ INSTANTIATE_TEST_SUITE_P(Pictures, Cell_In_Run, testing::Values(
         23024130
         24130241)", 1, 0, 0}),
     [](const testing::TestParamInfo<Cell_Case>& info) { return std::string(info.param.name); });
+// clang-format on
 
-TEST(Cells_Adjacent, OnlyOrthogonalNeighboursOnTheBoard)
-{
+TEST(Cells_Adjacent, OnlyOrthogonalNeighboursOnTheBoard) {
     struct Case {
         int col1, row1, col2, row2, expected;
     };
     const Case cases[] = {
-        {3, 3, 3, 3, 0},  {3, 3, 4, 4, 0},  {7, 0, 8, 0, 0},  {2, 5, 2, 6, 1},  {2, 6, 2, 5, 1},
-        {0, 0, 1, 0, 1},  {7, 7, 7, 6, 1},  {2, 0, 2, 2, 0},  {0, 7, 1, 0, 0},  {-1, 0, 0, 0, 0},
+        {3, 3, 3, 3, 0},  {3, 3, 4, 4, 0},  {7, 0, 8, 0, 0},  {2, 5, 2, 6, 1}, {2, 6, 2, 5, 1},
+        {0, 0, 1, 0, 1},  {7, 7, 7, 6, 1},  {2, 0, 2, 2, 0},  {0, 7, 1, 0, 0}, {-1, 0, 0, 0, 0},
         {0, -1, 0, 0, 0}, {0, 0, -1, 0, 0}, {0, 0, 0, -1, 0}, {7, 7, 7, 8, 0},
     };
     for (const Case& c : cases) {

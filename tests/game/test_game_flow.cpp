@@ -55,8 +55,7 @@ const char* const line_of_three_board = R"(
 )";
 
 // One deal as it comes, before any test for a move: random kinds, then runs removed.
-void deal_once(int kinds)
-{
+void deal_once(int kinds) {
     for (int cell = 0; cell < board_cells; ++cell)
         board[cell].store(std::rand() % std::max(kinds, min_faces_in_play));
     remove_runs();
@@ -67,15 +66,12 @@ constexpr unsigned stuck_after_seed = 2;
 
 class Game_Flow_Test : public Game_Screen_Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         Game_Screen_Test::SetUp();
-        for (int id = 0; id < screen->button_count; ++id)
-            button(id)->hover = 0;
+        for (int id = 0; id < screen->button_count; ++id) button(id)->hover = 0;
     }
 
-    void hover_cell(int col, int row)
-    {
+    void hover_cell(int col, int row) {
         int x = 0;
         int y = 0;
         cell_display_point(col, row, &x, &y);
@@ -83,17 +79,14 @@ protected:
     }
 
     // Each motion reports one change: the cell left first, then the cell entered.
-    void point_at(int col, int row)
-    {
-        for (int motion = 0; motion < 3; ++motion)
-            hover_cell(col, row);
+    void point_at(int col, int row) {
+        for (int motion = 0; motion < 3; ++motion) hover_cell(col, row);
     }
 
     // A real game as the mode-choice screen starts it, with its thread stopped once the
     // game is dealt: the test steps the ticks. Returns once the counter has finished, so
     // that in time mode the next tick drains.
-    void start_hand_stepped_game(int mode)
-    {
+    void start_hand_stepped_game(int mode) {
         playchoice_option.store(mode);
         test_game()->load_screen(screen_game);
         screen->stop_animator_engine();
@@ -102,8 +95,7 @@ protected:
         ASSERT_EQ(screen->score_anim.load(), nullptr);
     }
 
-    void start_game_round(int mode)
-    {
+    void start_game_round(int mode) {
         playchoice_option.store(mode);
         game_round = 0;
         points.store(0);
@@ -111,19 +103,16 @@ protected:
         start_round();
     }
 
-    bool every_column_dropping_in()
-    {
+    bool every_column_dropping_in() {
         for (int col = 0; col < board_size; ++col) {
             Drop_Animation* drop = screen->drop_anims[col].load();
-            if (!drop || drop->to_row != board_size - 1 || drop->from_row != -1)
-                return false;
+            if (!drop || drop->to_row != board_size - 1 || drop->from_row != -1) return false;
         }
         return true;
     }
 };
 
-TEST_F(Game_Flow_Test, FirstPressSelectsTheCellAndStartsTheSelector)
-{
+TEST_F(Game_Flow_Test, FirstPressSelectsTheCellAndStartsTheSelector) {
     set_board_picture(dead_board);
     press_cell(2, 3);
     EXPECT_EQ(selected_col, 2);
@@ -134,8 +123,7 @@ TEST_F(Game_Flow_Test, FirstPressSelectsTheCellAndStartsTheSelector)
     EXPECT_EQ(selector->row, 3);
 }
 
-TEST_F(Game_Flow_Test, SecondPressNotOnANeighbourCancelsWithoutSelecting)
-{
+TEST_F(Game_Flow_Test, SecondPressNotOnANeighbourCancelsWithoutSelecting) {
     struct Case {
         const char* what;
         int col, row;
@@ -156,8 +144,7 @@ TEST_F(Game_Flow_Test, SecondPressNotOnANeighbourCancelsWithoutSelecting)
     }
 }
 
-TEST_F(Game_Flow_Test, SwapWithoutLineGoesBackSad)
-{
+TEST_F(Game_Flow_Test, SwapWithoutLineGoesBackSad) {
     set_board_picture(one_move_board);
     swap_cells(4, 5, 4, 6);
     EXPECT_EQ(board_picture(), canonical_picture(one_move_board));
@@ -176,8 +163,7 @@ TEST_F(Game_Flow_Test, SwapWithoutLineGoesBackSad)
     EXPECT_TRUE(showing(screen_game));
 }
 
-TEST_F(Game_Flow_Test, GoodSwapPlaysOnWhileAMoveIsLeft)
-{
+TEST_F(Game_Flow_Test, GoodSwapPlaysOnWhileAMoveIsLeft) {
     set_board_picture(line_of_three_board);
     swap_cells(5, 4, 6, 4);
     ASSERT_NE(screen->swap_anim.load(), nullptr);
@@ -188,8 +174,7 @@ TEST_F(Game_Flow_Test, GoodSwapPlaysOnWhileAMoveIsLeft)
     EXPECT_TRUE(showing(screen_game));
 }
 
-TEST_F(Game_Flow_Test, GoodMoveLeavingNoMoveEndsTheGame)
-{
+TEST_F(Game_Flow_Test, GoodMoveLeavingNoMoveEndsTheGame) {
     set_board_picture(last_move_board);
     std::srand(stuck_after_seed);
     swap_cells(1, 0, 0, 0);
@@ -202,8 +187,7 @@ TEST_F(Game_Flow_Test, GoodMoveLeavingNoMoveEndsTheGame)
     EXPECT_EQ(selected_row, 0);
 }
 
-TEST_F(Game_Flow_Test, WinningMoveOnAStuckBoardStartsTheNextRoundInstead)
-{
+TEST_F(Game_Flow_Test, WinningMoveOnAStuckBoardStartsTheNextRoundInstead) {
     set_board_picture(last_move_board);
     win_points.store(30);
     std::srand(stuck_after_seed);
@@ -216,8 +200,7 @@ TEST_F(Game_Flow_Test, WinningMoveOnAStuckBoardStartsTheNextRoundInstead)
     EXPECT_EQ(find_hint_cell(&col, &row), 1);
 }
 
-TEST_F(Game_Flow_Test, MovesModeRoundOneThenTwo)
-{
+TEST_F(Game_Flow_Test, MovesModeRoundOneThenTwo) {
     start_game_round(1);
     EXPECT_EQ(game_round, 1);
     EXPECT_EQ(win_points.load(), 240);
@@ -245,8 +228,7 @@ TEST_F(Game_Flow_Test, MovesModeRoundOneThenTwo)
     EXPECT_EQ(screen->score_anim.load()->target.load(), 245);
 }
 
-TEST_F(Game_Flow_Test, TimeModeEnergyFillsTheRound)
-{
+TEST_F(Game_Flow_Test, TimeModeEnergyFillsTheRound) {
     start_game_round(0);
     EXPECT_EQ(timer_points.load(), 120);
     EXPECT_EQ(timer_win_points.load(), 240);
@@ -268,8 +250,7 @@ TEST_F(Game_Flow_Test, TimeModeEnergyFillsTheRound)
     EXPECT_EQ(points.load(), 60);  // the score still counts, and carries over
 }
 
-TEST_F(Game_Flow_Test, RunOutOfEnergyEndsTheGameAtTheNextPressOrHover)
-{
+TEST_F(Game_Flow_Test, RunOutOfEnergyEndsTheGameAtTheNextPressOrHover) {
     for (const bool press : {true, false}) {
         SCOPED_TRACE(press ? "press" : "hover");
         test_game()->current_screen = screen_game;
@@ -295,16 +276,14 @@ TEST_F(Game_Flow_Test, RunOutOfEnergyEndsTheGameAtTheNextPressOrHover)
 }
 
 // Runs the event loop over what is queued now, as the game would between two inputs.
-void handle_queued_events()
-{
+void handle_queued_events() {
     SDL_Event quit{};
     quit.type = SDL_QUIT;
     SDL_PushEvent(&quit);
     test_game()->run_game();
 }
 
-void drop_queued_events()
-{
+void drop_queued_events() {
     SDL_Event event;
     while (SDL_PollEvent(&event)) {
     }
@@ -314,8 +293,7 @@ void drop_queued_events()
 // takes the drained bar away reports it, and the event loop shows the game-over screen.
 // A report that comes late, after a new game has started, does not end the new one, not
 // even between the new game's own last two ticks, when its energy already reads below 0.
-TEST_F(Game_Flow_Test, EnergyRunningOutEndsTheGameByItselfWithinATick)
-{
+TEST_F(Game_Flow_Test, EnergyRunningOutEndsTheGameByItselfWithinATick) {
     drop_queued_events();
     auto start_hand_stepped_game = [&] {
         Game_Flow_Test::start_hand_stepped_game(0);
@@ -348,8 +326,7 @@ TEST_F(Game_Flow_Test, EnergyRunningOutEndsTheGameByItselfWithinATick)
     EXPECT_TRUE(showing(screen_gameover));
 }
 
-TEST_F(Game_Flow_Test, PairedButtonsTradePlaces)
-{
+TEST_F(Game_Flow_Test, PairedButtonsTradePlaces) {
     struct Case {
         const char* what;
         int shown, hidden;
@@ -374,8 +351,7 @@ TEST_F(Game_Flow_Test, PairedButtonsTradePlaces)
 }
 
 // Moves mode has no clock to stop: pausing holds the board, and Resume gives it back as it was.
-TEST_F(Game_Flow_Test, PauseHoldsTheBoardTheHintAndTheSelection)
-{
+TEST_F(Game_Flow_Test, PauseHoldsTheBoardTheHintAndTheSelection) {
     set_board_picture(line_of_three_board);
     press_cell(5, 4);
     press_inside(pause_button);
@@ -408,14 +384,12 @@ TEST_F(Game_Flow_Test, PauseHoldsTheBoardTheHintAndTheSelection)
     EXPECT_EQ(selected_col, -1);
 }
 
-TEST_F(Game_Flow_Test, NewGameGoesToTheModeChoice)
-{
+TEST_F(Game_Flow_Test, NewGameGoesToTheModeChoice) {
     press_inside(new_game_button);
     EXPECT_TRUE(showing(screen_playchoice));
 }
 
-TEST_F(Game_Flow_Test, HintPlaysTheFirstMovableFaceOrNothing)
-{
+TEST_F(Game_Flow_Test, HintPlaysTheFirstMovableFaceOrNothing) {
     set_board_picture(dead_board);
     press_inside(hint_button);
     for (int cell = 0; cell < board_cells; ++cell)
@@ -432,8 +406,7 @@ TEST_F(Game_Flow_Test, HintPlaysTheFirstMovableFaceOrNothing)
     EXPECT_EQ(screen->cell_anims[cell_index(5, 4)].load(), nullptr);
 }
 
-TEST_F(Game_Flow_Test, FaceBlinksWhenThePointerEntersItsCellOnly)
-{
+TEST_F(Game_Flow_Test, FaceBlinksWhenThePointerEntersItsCellOnly) {
     set_board_picture(dead_board);
     hover_cell(3, 4);
     Normal_Animation* blink = screen->cell_anims[cell_index(3, 4)].load();
@@ -449,8 +422,7 @@ TEST_F(Game_Flow_Test, FaceBlinksWhenThePointerEntersItsCellOnly)
         EXPECT_EQ(screen->cell_anims[cell].load(), nullptr) << "cell " << cell;
 }
 
-TEST_F(Game_Flow_Test, FewFacePicturesMeanEveryRoundUsesThemAllAndNothingHangs)
-{
+TEST_F(Game_Flow_Test, FewFacePicturesMeanEveryRoundUsesThemAllAndNothingHangs) {
     for (int pictures : {1, 2, 3}) {
         SCOPED_TRACE(pictures);
         face_max = pictures;
@@ -469,8 +441,7 @@ TEST_F(Game_Flow_Test, FewFacePicturesMeanEveryRoundUsesThemAllAndNothingHangs)
 }
 
 // Twenty kinds deal a board without any move often enough to catch a missing redeal.
-TEST_F(Game_Flow_Test, DealtBoardAlwaysHasAMove)
-{
+TEST_F(Game_Flow_Test, DealtBoardAlwaysHasAMove) {
     face_max = max_face_kinds;
     int first_deals_stuck = 0;
     for (unsigned seed = 1; seed <= 200; ++seed) {
@@ -493,8 +464,7 @@ TEST_F(Game_Flow_Test, DealtBoardAlwaysHasAMove)
 }
 
 // Starts the real animator: the game begins with the round's board falling in.
-TEST_F(Game_Flow_Test, ShowingTheGameScreenStartsAGame)
-{
+TEST_F(Game_Flow_Test, ShowingTheGameScreenStartsAGame) {
     struct Case {
         int mode;
         bool drains;
@@ -519,8 +489,7 @@ TEST_F(Game_Flow_Test, ShowingTheGameScreenStartsAGame)
 }
 
 // The thread lands every drop before the next line is looked for.
-TEST_F(Game_Flow_Test, MoveResolvesWithTheAnimatorRunning)
-{
+TEST_F(Game_Flow_Test, MoveResolvesWithTheAnimatorRunning) {
     playchoice_option.store(1);
     test_game()->load_screen(screen_game);
     set_board_picture(line_of_three_board);
@@ -537,12 +506,10 @@ TEST_F(Game_Flow_Test, MoveResolvesWithTheAnimatorRunning)
 
 // Waits for what the animator thread does; the deadline only keeps a broken build from
 // hanging the run.
-bool wait_for(const std::function<bool()>& done, Uint32 deadline_ms = 10000)
-{
+bool wait_for(const std::function<bool()>& done, Uint32 deadline_ms = 10000) {
     const Uint32 deadline = SDL_GetTicks() + deadline_ms;
     while (!done()) {
-        if (SDL_GetTicks() > deadline)
-            return false;
+        if (SDL_GetTicks() > deadline) return false;
         SDL_Delay(1);
     }
     return true;
@@ -551,8 +518,7 @@ bool wait_for(const std::function<bool()>& done, Uint32 deadline_ms = 10000)
 // Pause must hold the game before it shows Resume: drawing the button ends in a flip, and a
 // drain tick in that gap would take energy from a game the player has already paused.
 // Here the flip is kept waiting, so the gap lasts as long as the test looks.
-TEST_F(Game_Flow_Test, PauseHoldsTheGameBeforeItDrawsResume)
-{
+TEST_F(Game_Flow_Test, PauseHoldsTheGameBeforeItDrawsResume) {
     SDL_Surface* resume_picture = make_solid_picture(40, 40, Rgb{0, 0, 248});
     button(screen_game_button_resume)->img_off = resume_picture;
     test_game()->flip_busy.lock();
@@ -569,8 +535,7 @@ TEST_F(Game_Flow_Test, PauseHoldsTheGameBeforeItDrawsResume)
 
 // Time mode, ticks stepped here: the score box ends on the score on both paths where the
 // count used to stop short, and the whole screen shows the game as it stands.
-TEST_F(Game_Flow_Test, TimeModeScoreBoxEndsOnTheScore)
-{
+TEST_F(Game_Flow_Test, TimeModeScoreBoxEndsOnTheScore) {
     struct Case {
         const char* what;
         int energy, energy_shown;
@@ -603,8 +568,7 @@ TEST_F(Game_Flow_Test, TimeModeScoreBoxEndsOnTheScore)
 
         Score_Animation* score = screen->score_anim.load();
         ASSERT_NE(score, nullptr);
-        while (!score->EOL())
-            animator_one_tick(screen);
+        while (!score->EOL()) animator_one_tick(screen);
         EXPECT_EQ(score->shown.load(), points.load());
         EXPECT_TRUE(game_screen_shows_game_as_it_stands());
     }
@@ -615,16 +579,14 @@ protected:
     // Blinks long enough to still run when the second press of a move comes.
     static constexpr int blink_steps = 6;
 
-    void SetUp() override
-    {
+    void SetUp() override {
         Game_Flow_Test::SetUp();
         for (int kind = 0; kind < face_kinds; ++kind)
             for (int entry = 1; entry <= blink_steps; ++entry)
                 game_face_blink[kind * frame_slots_per_kind + entry] = game_face[kind];
     }
 
-    void TearDown() override
-    {
+    void TearDown() override {
         Game_Flow_Test::TearDown();
         for (int kind = 0; kind < face_kinds; ++kind)
             for (int entry = 1; entry <= blink_steps; ++entry)
@@ -634,22 +596,19 @@ protected:
     bool thread_runs() { return screen->animator_thread.load() != std::thread::id(); }
 
     // A real game as the mode-choice screen starts it, once its board has landed.
-    void start_live_game(int mode)
-    {
+    void start_live_game(int mode) {
         playchoice_option.store(mode);
         test_game()->load_screen(screen_game);
         ASSERT_TRUE(thread_runs());
         ASSERT_TRUE(wait_for([&] {
             for (auto& slot : screen->drop_anims)
-                if (slot.load() != nullptr)
-                    return false;
+                if (slot.load() != nullptr) return false;
             return true;
         }));
     }
 
     // Returns just after the energy bar has taken a unit.
-    bool wait_for_drain_tick()
-    {
+    bool wait_for_drain_tick() {
         const int energy = timer_points.load();
         return wait_for([&] { return timer_points.load() < energy; });
     }
@@ -658,8 +617,7 @@ protected:
 // The energy runs out in the ticks a press waits for the blinks of its cells to go; the
 // line it makes scores afterwards. The game must still end, at the next input at the
 // latest, and must never stand still with its animator gone.
-TEST_F(Live_Game_Test, TimeModePressedAtTheLastMomentNeverFreezes)
-{
+TEST_F(Live_Game_Test, TimeModePressedAtTheLastMomentNeverFreezes) {
     struct Case {
         int energy;
         int round_target;  // 20: the press's line would win the round
@@ -668,9 +626,9 @@ TEST_F(Live_Game_Test, TimeModePressedAtTheLastMomentNeverFreezes)
     int ended_after_the_line = 0;
     for (const Case& c : cases) {
         for (int delay_ms = 0; delay_ms < 48; delay_ms += 8) {
-            SCOPED_TRACE(testing::Message() << "energy " << c.energy << ", target "
-                                            << c.round_target << ", " << delay_ms
-                                            << " ms after a drain tick");
+            SCOPED_TRACE(testing::Message()
+                         << "energy " << c.energy << ", target " << c.round_target << ", "
+                         << delay_ms << " ms after a drain tick");
             start_live_game(0);
             set_board_picture(line_of_three_board);
             timer_win_points.store(c.round_target);
@@ -706,8 +664,7 @@ TEST_F(Live_Game_Test, TimeModePressedAtTheLastMomentNeverFreezes)
 
 // A real time-mode game left alone after Play: the game-over screen comes by itself. The
 // event loop runs in slices, as it would between inputs that never come.
-TEST_F(Live_Game_Test, TimeModeLeftAloneEndsByItself)
-{
+TEST_F(Live_Game_Test, TimeModeLeftAloneEndsByItself) {
     drop_queued_events();
     start_live_game(0);
     ASSERT_TRUE(wait_for_drain_tick());
@@ -725,8 +682,7 @@ TEST_F(Live_Game_Test, TimeModeLeftAloneEndsByItself)
 // Paused for forty ticks, the energy stands still and the board ignores the pointer;
 // Resume goes on from there, and a game started while paused starts unpaused. The ticks
 // are stepped by hand: what pause holds is the tick's drain, not the thread.
-TEST_F(Game_Flow_Test, TimeModePauseHoldsTheClockAndTheBoard)
-{
+TEST_F(Game_Flow_Test, TimeModePauseHoldsTheClockAndTheBoard) {
     start_hand_stepped_game(0);
     set_board_picture(line_of_three_board);
     const int full = timer_points.load();
@@ -737,8 +693,7 @@ TEST_F(Game_Flow_Test, TimeModePauseHoldsTheClockAndTheBoard)
     press_inside(pause_button);
     const int energy = timer_points.load();
 
-    for (int tick = 0; tick < 40; ++tick)
-        ASSERT_TRUE(animator_one_tick(screen));
+    for (int tick = 0; tick < 40; ++tick) ASSERT_TRUE(animator_one_tick(screen));
     point_at(6, 4);
     press_cell(6, 4);
     press_inside(hint_button);
@@ -772,8 +727,7 @@ TEST_F(Game_Flow_Test, TimeModePauseHoldsTheClockAndTheBoard)
 
 // Run by hand (--gtest_also_run_disabled_tests): how often a deal has no move, so has
 // to be dealt again, for each number of kinds.
-TEST(Redeal_Figures, DISABLED_PrintStuckDealsPerKinds)
-{
+TEST(Redeal_Figures, DISABLED_PrintStuckDealsPerKinds) {
     constexpr int deals = 10000;
     std::printf("kinds  stuck deals of %d  per cent\n", deals);
     for (int kinds = min_faces_in_play; kinds <= max_face_kinds; ++kinds) {

@@ -27,8 +27,7 @@ void PrintTo(const Cell_Case& c, std::ostream* os) { *os << c.name; }
 
 class Move_Available_At : public testing::TestWithParam<Cell_Case> {};
 
-TEST_P(Move_Available_At, CompletesALineAtTheTargetOnly)
-{
+TEST_P(Move_Available_At, CompletesALineAtTheTargetOnly) {
     const Cell_Case& c = GetParam();
     set_board_picture(c.picture);
     const std::string before = board_picture();
@@ -36,6 +35,8 @@ TEST_P(Move_Available_At, CompletesALineAtTheTargetOnly)
     EXPECT_EQ(board_picture(), before);
 }
 
+// Board pictures, as they are drawn.
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(Pictures, Move_Available_At, testing::Values(
     Cell_Case{"settled", dead_board, 3, 3, 0},
     Cell_Case{"right_along_the_row", R"(
@@ -113,6 +114,7 @@ INSTANTIATE_TEST_SUITE_P(Pictures, Move_Available_At, testing::Values(
         13025130
         24130241)", 4, 6, 0}),
     [](const testing::TestParamInfo<Cell_Case>& info) { return std::string(info.param.name); });
+// clang-format on
 
 struct Hint_Case {
     const char* name;
@@ -125,8 +127,7 @@ void PrintTo(const Hint_Case& c, std::ostream* os) { *os << c.name; }
 
 class Find_Hint_Cell : public testing::TestWithParam<Hint_Case> {};
 
-TEST_P(Find_Hint_Cell, FirstMovableCellInColumnMajorOrder)
-{
+TEST_P(Find_Hint_Cell, FirstMovableCellInColumnMajorOrder) {
     const Hint_Case& c = GetParam();
     set_board_picture(c.picture);
     const std::string before = board_picture();
@@ -139,6 +140,8 @@ TEST_P(Find_Hint_Cell, FirstMovableCellInColumnMajorOrder)
     }
 }
 
+// Board pictures, as they are drawn.
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(Pictures, Find_Hint_Cell, testing::Values(
     Hint_Case{"dead_board", dead_board, 0, 0, 0},
     Hint_Case{"sixth_kind_in_row_0", R"(
@@ -171,26 +174,23 @@ INSTANTIATE_TEST_SUITE_P(Pictures, Find_Hint_Cell, testing::Values(
         13524130
         24530241)", 1, 2, 1}),
     [](const testing::TestParamInfo<Hint_Case>& info) { return std::string(info.param.name); });
+// clang-format on
 
 // The brute-force side, on a copy of the board, written apart from the code under test.
 using Grid = std::array<int, board_cells>;
 
-Grid copy_board()
-{
+Grid copy_board() {
     Grid grid;
-    for (int cell = 0; cell < board_cells; ++cell)
-        grid[cell] = board[cell].load();
+    for (int cell = 0; cell < board_cells; ++cell) grid[cell] = board[cell].load();
     return grid;
 }
 
-bool on_board(int col, int row)
-{
+bool on_board(int col, int row) {
     return col >= 0 && col < board_size && row >= 0 && row < board_size;
 }
 
 // Length of the same-kind stretch through (col, row) along (dcol, drow) and back.
-int stretch(const Grid& grid, int col, int row, int dcol, int drow)
-{
+int stretch(const Grid& grid, int col, int row, int dcol, int drow) {
     const int k = grid[cell_index(col, row)];
     int length = 1;
     for (int sign : {1, -1}) {
@@ -204,40 +204,34 @@ int stretch(const Grid& grid, int col, int row, int dcol, int drow)
     return length;
 }
 
-bool in_line(const Grid& grid, int col, int row)
-{
+bool in_line(const Grid& grid, int col, int row) {
     return stretch(grid, col, row, 1, 0) >= 3 || stretch(grid, col, row, 0, 1) >= 3;
 }
 
 const std::pair<int, int> steps[] = {{1, 0}, {-1, 0}, {0, 1}, {0, -1}};
 
 // Whether moving the face at (col, row) one step some way puts it in a line at its new place.
-bool swap_moves_face_into_line(const Grid& grid, int col, int row)
-{
+bool swap_moves_face_into_line(const Grid& grid, int col, int row) {
     for (auto [dcol, drow] : steps) {
         const int tcol = col + dcol, trow = row + drow;
-        if (!on_board(tcol, trow))
-            continue;
+        if (!on_board(tcol, trow)) continue;
         Grid swapped = grid;
         std::swap(swapped[cell_index(col, row)], swapped[cell_index(tcol, trow)]);
-        if (in_line(swapped, tcol, trow))
-            return true;
+        if (in_line(swapped, tcol, trow)) return true;
     }
     return false;
 }
 
-bool any_swap_makes_line(const Grid& grid)
-{
+bool any_swap_makes_line(const Grid& grid) {
     for (int col = 0; col < board_size; ++col) {
         for (int row = 0; row < board_size; ++row) {
             for (auto [dcol, drow] : {std::pair{1, 0}, std::pair{0, 1}}) {
-                if (!on_board(col + dcol, row + drow))
-                    continue;
+                if (!on_board(col + dcol, row + drow)) continue;
                 Grid swapped = grid;
-                std::swap(swapped[cell_index(col, row)], swapped[cell_index(col + dcol, row + drow)]);
+                std::swap(swapped[cell_index(col, row)],
+                          swapped[cell_index(col + dcol, row + drow)]);
                 for (int cell = 0; cell < board_cells; ++cell) {
-                    if (in_line(swapped, cell_col(cell), cell_row(cell)))
-                        return true;
+                    if (in_line(swapped, cell_col(cell), cell_row(cell))) return true;
                 }
             }
         }
@@ -246,12 +240,10 @@ bool any_swap_makes_line(const Grid& grid)
 }
 
 // The game's own line test on the swapped board, as a player's swap would ask it.
-bool cell_in_run_after_swap(int col, int row)
-{
+bool cell_in_run_after_swap(int col, int row) {
     for (auto [dcol, drow] : steps) {
         const int tcol = col + dcol, trow = row + drow;
-        if (!on_board(tcol, trow))
-            continue;
+        if (!on_board(tcol, trow)) continue;
         const int from = board[cell_index(col, row)].load();
         const int to = board[cell_index(tcol, trow)].load();
         board[cell_index(col, row)].store(to);
@@ -259,19 +251,16 @@ bool cell_in_run_after_swap(int col, int row)
         const int hit = cell_in_run(tcol, trow);
         board[cell_index(col, row)].store(from);
         board[cell_index(tcol, trow)].store(to);
-        if (hit)
-            return true;
+        if (hit) return true;
     }
     return false;
 }
 
 // A random settled board of the given kinds: re-roll cells in lines until none is left.
-void deal_settled_board(std::mt19937& random, int kinds)
-{
+void deal_settled_board(std::mt19937& random, int kinds) {
     std::uniform_int_distribution<int> kind(0, kinds - 1);
     Grid grid;
-    for (int& cell : grid)
-        cell = kind(random);
+    for (int& cell : grid) cell = kind(random);
     for (bool settled = false; !settled;) {
         settled = true;
         for (int cell = 0; cell < board_cells; ++cell) {
@@ -281,12 +270,10 @@ void deal_settled_board(std::mt19937& random, int kinds)
             }
         }
     }
-    for (int cell = 0; cell < board_cells; ++cell)
-        board[cell].store(grid[cell]);
+    for (int cell = 0; cell < board_cells; ++cell) board[cell].store(grid[cell]);
 }
 
-TEST(Move_Finder, AgreesWithTryingEverySwapOnRandomSettledBoards)
-{
+TEST(Move_Finder, AgreesWithTryingEverySwapOnRandomSettledBoards) {
     int dead_boards = 0, live_boards = 0;
     for (int kinds : {3, 4, 5, 6, 7, 8, 9, 10, 14, 20}) {
         std::mt19937 random(1000 + kinds);
@@ -294,17 +281,18 @@ TEST(Move_Finder, AgreesWithTryingEverySwapOnRandomSettledBoards)
             deal_settled_board(random, kinds);
             const Grid grid = copy_board();
             const std::string picture = board_picture();
-            SCOPED_TRACE("kinds " + std::to_string(kinds) + " board " + std::to_string(n) + "\n"
-                         + picture);
+            SCOPED_TRACE("kinds " + std::to_string(kinds) + " board " + std::to_string(n) + "\n" +
+                         picture);
 
             int first_movable = -1;
             for (int cell = 0; cell < board_cells; ++cell) {
                 const int col = cell_col(cell), row = cell_row(cell);
                 const bool expected = swap_moves_face_into_line(grid, col, row);
-                ASSERT_EQ(move_available_at(col, row), expected ? 1 : 0) << "(" << col << "," << row << ")";
-                ASSERT_EQ(cell_in_run_after_swap(col, row), expected) << "(" << col << "," << row << ")";
-                if (expected && first_movable < 0)
-                    first_movable = cell;
+                ASSERT_EQ(move_available_at(col, row), expected ? 1 : 0)
+                    << "(" << col << "," << row << ")";
+                ASSERT_EQ(cell_in_run_after_swap(col, row), expected)
+                    << "(" << col << "," << row << ")";
+                if (expected && first_movable < 0) first_movable = cell;
             }
 
             int col = -1, row = -1;

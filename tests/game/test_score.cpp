@@ -18,17 +18,14 @@ struct Drop {
 
 class Score_Test : public Game_Screen_Test {
 protected:
-    Drop drop_in(int col)
-    {
+    Drop drop_in(int col) {
         Drop_Animation* drop = screen->drop_anims[col].load();
-        if (!drop)
-            return Drop{-99, -99};
+        if (!drop) return Drop{-99, -99};
         return Drop{drop->to_row, drop->from_row};
     }
 
     // The rising texts in slot order, as value and cell.
-    void expect_text(int slot, int value, int col, int row)
-    {
+    void expect_text(int slot, int value, int col, int row) {
         Point_Animation* text = screen->point_anims[slot].load();
         ASSERT_NE(text, nullptr) << "text " << slot;
         EXPECT_EQ(text->value, value) << "text " << slot;
@@ -36,17 +33,14 @@ protected:
         EXPECT_EQ(text->top, cell_top(row)) << "text " << slot;
     }
 
-    int texts_shown()
-    {
+    int texts_shown() {
         int count = 0;
-        for (auto& slot : screen->point_anims)
-            count += slot.load() != nullptr;
+        for (auto& slot : screen->point_anims) count += slot.load() != nullptr;
         return count;
     }
 };
 
-TEST_F(Score_Test, NoLineChangesNothingAndRetargetsTheCounterOnly)
-{
+TEST_F(Score_Test, NoLineChangesNothingAndRetargetsTheCounterOnly) {
     set_board_picture(dead_board);
     points.store(70);
     EXPECT_EQ(resolve_matches(), 0);
@@ -60,8 +54,7 @@ TEST_F(Score_Test, NoLineChangesNothingAndRetargetsTheCounterOnly)
 }
 
 // Column 6 gets a line in rows 2..4 when (5, 4) trades with (6, 4).
-TEST_F(Score_Test, OneVerticalLineScoresAtTheFirstPressedCellAndDropsItsColumn)
-{
+TEST_F(Score_Test, OneVerticalLineScoresAtTheFirstPressedCellAndDropsItsColumn) {
     set_board_picture(R"(
         62663024
         13024130
@@ -93,8 +86,7 @@ TEST_F(Score_Test, OneVerticalLineScoresAtTheFirstPressedCellAndDropsItsColumn)
 }
 
 // (5, 1) trades with (5, 0): row 0 holds kind 5 over columns 3..6.
-TEST_F(Score_Test, HorizontalLineOfFourCollapsesEachColumnByOneFromLeftToRight)
-{
+TEST_F(Score_Test, HorizontalLineOfFourCollapsesEachColumnByOneFromLeftToRight) {
     set_board_picture(R"(
         02455054
         13024530
@@ -130,8 +122,7 @@ TEST_F(Score_Test, HorizontalLineOfFourCollapsesEachColumnByOneFromLeftToRight)
 }
 
 // Each line falls into the next: row 7 over columns 0..2, then 1..3, then 2..4.
-TEST_F(Score_Test, CascadeScoresEachFurtherLineMoreWhereItLies)
-{
+TEST_F(Score_Test, CascadeScoresEachFurtherLineMoreWhereItLies) {
     set_board_picture(R"(
         02413029
         13024130
@@ -152,8 +143,7 @@ TEST_F(Score_Test, CascadeScoresEachFurtherLineMoreWhereItLies)
     EXPECT_EQ(screen->score_anim.load()->target.load(), 180);
 }
 
-TEST_F(Score_Test, LineOfFiveFoundSecondScoresHundred)
-{
+TEST_F(Score_Test, LineOfFiveFoundSecondScoresHundred) {
     set_board_picture(R"(
         02413029
         13064130
@@ -172,8 +162,7 @@ TEST_F(Score_Test, LineOfFiveFoundSecondScoresHundred)
 }
 
 // (4, 3) pressed first, (3, 3) second: column 3 gets rows 1..3, column 4 rows 3..5.
-TEST_F(Score_Test, SwapMakingTwoLinesScoresBothFromTheFirstPressedCell)
-{
+TEST_F(Score_Test, SwapMakingTwoLinesScoresBothFromTheFirstPressedCell) {
     set_board_picture(R"(
         02413029
         13054130
@@ -202,8 +191,7 @@ TEST_F(Score_Test, SwapMakingTwoLinesScoresBothFromTheFirstPressedCell)
 // points; the counter ends and goes before the retarget. The next count starts from what
 // the counter counted to, so the number never jumps. Ticks are stepped here, as the
 // animator would between the line's score and its retarget.
-TEST_F(Score_Test, CounterEndingBeforeARetargetStillCountsEveryPoint)
-{
+TEST_F(Score_Test, CounterEndingBeforeARetargetStillCountsEveryPoint) {
     std::vector<int> shown;  // every number the counter draws
     auto tick = [&] {
         Score_Animation* score = screen->score_anim.load();
@@ -214,16 +202,14 @@ TEST_F(Score_Test, CounterEndingBeforeARetargetStillCountsEveryPoint)
 
     score_line(1, 3, 2, 2);
     update_score_display();
-    while (shown.empty() || shown.back() < 28)
-        tick();
+    while (shown.empty() || shown.back() < 28) tick();
     score_line(2, 3, 4, 4);  // 60 more, not yet shown
     tick();                  // reaches 30 and ends
     tick();                  // goes
     ASSERT_EQ(screen->score_anim.load(), nullptr);
     EXPECT_EQ(old_points.load(), 30);
     update_score_display();
-    while (screen->score_anim.load() != nullptr)
-        tick();
+    while (screen->score_anim.load() != nullptr) tick();
 
     EXPECT_NE(std::find(shown.begin(), shown.end(), 30), shown.end());
     EXPECT_EQ(shown.back(), 90);

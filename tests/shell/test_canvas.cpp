@@ -13,14 +13,14 @@
 
 namespace {
 
-const Rgb red{255, 0, 0}, green{0, 255, 0}, blue{0, 0, 255}, white{255, 255, 255},
-    black{0, 0, 0}, yellow{255, 255, 0};
+const Rgb red{255, 0, 0}, green{0, 255, 0}, blue{0, 0, 255}, white{255, 255, 255}, black{0, 0, 0},
+    yellow{255, 255, 0};
 
 // The canvas row a flip shows on display row y (SDL's stretch).
 int stretched_row(int y) { return (y * 141994) >> 16; }
 
 struct Box {
-    int left, top, right, bottom;   // inclusive; left > right when nothing was found
+    int left, top, right, bottom;  // inclusive; left > right when nothing was found
 };
 
 // The bounding box of every canvas pixel that differs from the backround colour.
@@ -76,8 +76,8 @@ TEST_F(Canvas, SourceRectangleSelectsWhatIsDrawn) {
 
     struct Case {
         int sx, sy, sw, sh;
-        Box expected;         // canvas area changed
-        Rgb first;            // colour at the area's top-left corner
+        Box expected;  // canvas area changed
+        Rgb first;     // colour at the area's top-left corner
     };
     const Case cases[] = {
         {0, 0, 0, 0, {100, 50, 119, 59}, red},      // all zero: the whole picture
@@ -126,8 +126,11 @@ TEST_F(Canvas, FlipShowsEveryOtherColumnAndTheStretchedRows) {
     SDL_LockSurface(canvas);
     for (int y = 0; y < canvas->h; y++)
         for (int x = 0; x < canvas->w; x++) {
-            Uint16* p = reinterpret_cast<Uint16*>(static_cast<Uint8*>(canvas->pixels) + y * canvas->pitch) + x;
-            *p = static_cast<Uint16>(SDL_MapRGB(canvas->format, (y & 31) << 3, ((y >> 5) & 63) << 2, (x & 31) << 3));
+            Uint16* p =
+                reinterpret_cast<Uint16*>(static_cast<Uint8*>(canvas->pixels) + y * canvas->pitch) +
+                x;
+            *p = static_cast<Uint16>(
+                SDL_MapRGB(canvas->format, (y & 31) << 3, ((y >> 5) & 63) << 2, (x & 31) << 3));
         }
     SDL_UnlockSurface(canvas);
     ASSERT_EQ(canvas->format->BytesPerPixel, 2);
@@ -138,8 +141,8 @@ TEST_F(Canvas, FlipShowsEveryOtherColumnAndTheStretchedRows) {
             Rgb shown = pixel_at(game->video_surface, x, y);
             Rgb source = pixel_at(canvas, 2 * x, stretched_row(y));
             if (!(shown == source)) {
-                ADD_FAILURE() << "display (" << x << "," << y << ") is not canvas (" << 2 * x
-                              << "," << stretched_row(y) << ")";
+                ADD_FAILURE() << "display (" << x << "," << y << ") is not canvas (" << 2 * x << ","
+                              << stretched_row(y) << ")";
                 return;
             }
         }
@@ -199,7 +202,7 @@ TEST_F(Canvas, RectangleBackupsPutBackTheirRectanglesEvenOverlappingOrOffTheEdge
     fill_with_many_values(game->canvas);
     SDL_Surface* before = copy_of(game->canvas);
     const SDL_Rect areas[] = {{100, 100, 60, 40}, {130, 120, 60, 40}, {-20, 500, 50, 40},
-                              {620, -10, 40, 30}, {700, 10, 5, 5}, {200, 200, 0, 9}};
+                              {620, -10, 40, 30}, {700, 10, 5, 5},    {200, 200, 0, 9}};
     // All saved before anything is drawn over them, as the animator does.
     for (const SDL_Rect& a : areas) game->backup_rect(a);
     SDL_Surface* cover = make_solid_picture(60, 40, red);
@@ -227,7 +230,8 @@ TEST_F(Canvas, PalettedPicturesWithAlphaBlendExactlyAsSdlBlendsThem) {
         palette[i] = {Uint8(i), Uint8(255 - i), Uint8((i * 7) & 255), 0};
     SDL_SetColors(picture, palette, 0, 256);
     for (int y = 0; y < 64; y++)
-        for (int x = 0; x < 256; x++) static_cast<Uint8*>(picture->pixels)[y * picture->pitch + x] = x;
+        for (int x = 0; x < 256; x++)
+            static_cast<Uint8*>(picture->pixels)[y * picture->pitch + x] = x;
     // Beneath: each row one value of every field (red and blue 5 bits, green 6).
     auto paint_beneath = [](SDL_Surface* s, int left, int top) {
         for (int y = 0; y < 64; y++)
@@ -240,9 +244,7 @@ TEST_F(Canvas, PalettedPicturesWithAlphaBlendExactlyAsSdlBlendsThem) {
     };
     ASSERT_EQ(game->canvas->format->Rmask, 0xf800u);
     SDL_Surface* expected = copy_of(game->canvas);
-    const struct {
-        int x, y;
-    } places[] = {{100, 100}, {-30, 490}, {600, -20}};
+    const struct { int x, y; } places[] = {{100, 100}, {-30, 490}, {600, -20}};
     int checked = 0;
     for (int alpha = 0; alpha < 255; alpha++) {
         SCOPED_TRACE(alpha);
@@ -382,7 +384,7 @@ TEST_F(Text, PlacementAndBoxes) {
     struct Case {
         bool centre_x, centre_y;
         int r, g, b;
-        int left, top;      // expected top-left corner of the text's rectangle
+        int left, top;  // expected top-left corner of the text's rectangle
         bool boxed;
         Rgb box;
     };
@@ -394,7 +396,8 @@ TEST_F(Text, PlacementAndBoxes) {
         {true, true, -1, -1, -1, 300 - w / 2, 200 - h / 2, false, white},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.centre_x << c.centre_y << " " << c.r << "," << c.g << "," << c.b);
+        SCOPED_TRACE(testing::Message()
+                     << c.centre_x << c.centre_y << " " << c.r << "," << c.g << "," << c.b);
         fill_surface(game->canvas, white);
         game->draw_text_noflip(300, 200, "+120", 32, c.centre_x, c.centre_y, c.r, c.g, c.b);
         Box got = changed_area(game->canvas, white);
@@ -457,7 +460,8 @@ TEST_F(Text, ABoxHidesTheTextBeneathItBareTextDoesNot) {
 TEST_F(Text, DrawTextFlips) {
     game->flip_screen();
     game->draw_text(320, 260, "Round", 40, true, true, 0, 0, 255);
-    EXPECT_EQ(pixel_at(game->video_surface, 160, 121), pixel_at(game->canvas, 320, stretched_row(121)));
+    EXPECT_EQ(pixel_at(game->video_surface, 160, 121),
+              pixel_at(game->canvas, 320, stretched_row(121)));
     EXPECT_TRUE(area_has(game->video_surface, 140, 110, 40, 20, blue));
 }
 

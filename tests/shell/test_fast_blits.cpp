@@ -15,9 +15,9 @@
 
 namespace {
 
-constexpr Uint32 rgb_masks[3] = {0xff0000, 0x00ff00, 0x0000ff};   // as SDL loads a 24-bit BMP
+constexpr Uint32 rgb_masks[3] = {0xff0000, 0x00ff00, 0x0000ff};  // as SDL loads a 24-bit BMP
 constexpr Uint32 bgr_masks[3] = {0x0000ff, 0x00ff00, 0xff0000};
-constexpr Uint32 gbr_masks[3] = {0x00ff00, 0xff0000, 0x0000ff};   // no order the blend fixes
+constexpr Uint32 gbr_masks[3] = {0x00ff00, 0xff0000, 0x0000ff};  // no order the blend fixes
 
 SDL_Surface* surface_24(int w, int h, const Uint32 masks[3]) {
     return SDL_CreateRGBSurface(SDL_SWSURFACE, w, h, 24, masks[0], masks[1], masks[2], 0);
@@ -69,7 +69,8 @@ struct Place {
 
 // Blits the picture at each place both ways, onto the same random canvas, and compares.
 template <size_t n>
-void blit_at_places_like_sdl(bool (*blit)(SDL_Surface*, const SDL_Rect*, SDL_Surface*, Sint16, Sint16),
+void blit_at_places_like_sdl(bool (*blit)(SDL_Surface*, const SDL_Rect*, SDL_Surface*, Sint16,
+                                          Sint16),
                              SDL_Surface* picture, SDL_Surface* ours, SDL_Surface* sdls,
                              std::mt19937& random, const Place (&cases)[n]) {
     for (const auto& c : cases) {
@@ -85,7 +86,6 @@ void blit_at_places_like_sdl(bool (*blit)(SDL_Surface*, const SDL_Rect*, SDL_Sur
     }
 }
 
-
 // A 256x256 canvas holding every 16-bit value once, pixel i = i, and a picture over it
 // whose channels meet every canvas field with every component value:
 //   red   c = i & 255          : each red field (i >> 11) spans 2048 pixels, all of i & 255;
@@ -95,14 +95,14 @@ void blit_at_places_like_sdl(bool (*blit)(SDL_Surface*, const SDL_Rect*, SDL_Sur
 // The channels of SDL's blend do not mix, so one blit checks every pair of each channel.
 void fill_every_value(SDL_Surface* canvas) {
     for (int i = 0; i < 65536; i++)
-        reinterpret_cast<Uint16*>(static_cast<Uint8*>(canvas->pixels) + (i >> 8) * canvas->pitch)[i & 255] =
-            Uint16(i);
+        reinterpret_cast<Uint16*>(static_cast<Uint8*>(canvas->pixels) +
+                                  (i >> 8) * canvas->pitch)[i & 255] = Uint16(i);
 }
 
 void fill_every_component(SDL_Surface* picture) {
     for (int i = 0; i < 65536; i++) {
-        const Uint32 c = SDL_MapRGB(picture->format, Uint8(i), Uint8((i >> 11) | ((i & 7) << 5)),
-                                    Uint8(i >> 8));
+        const Uint32 c =
+            SDL_MapRGB(picture->format, Uint8(i), Uint8((i >> 11) | ((i & 7) << 5)), Uint8(i >> 8));
         Uint8* p = static_cast<Uint8*>(picture->pixels) + (i >> 8) * picture->pitch + (i & 255) * 3;
         p[0] = Uint8(c);
         p[1] = Uint8(c >> 8);
@@ -158,14 +158,17 @@ TEST(FadeBlend, RandomPicturesOfAnySizeAnywhereOnTheCanvasAsSdl) {
         SDL_Surface* sdls = surface_16(canvas_width, canvas_height);
         const struct {
             int w, h, x, y;
-            bool clipped;   // a clip rectangle smaller than the canvas
+            bool clipped;  // a clip rectangle smaller than the canvas
             const Uint32* masks;
         } cases[] = {
-            {canvas_width, canvas_height, 0, 0, false, rgb_masks},   // the fade itself
+            {canvas_width, canvas_height, 0, 0, false, rgb_masks},  // the fade itself
             {canvas_width, canvas_height, 0, 0, true, rgb_masks},
-            {1, 1, 5, 7, false, rgb_masks},      {15, 3, 3, 1, false, bgr_masks},
-            {17, 9, 630, 515, false, rgb_masks}, {33, 40, -7, -3, false, gbr_masks},
-            {641, 5, -1, 100, false, rgb_masks}, {100, 60, 200, 150, true, gbr_masks},
+            {1, 1, 5, 7, false, rgb_masks},
+            {15, 3, 3, 1, false, bgr_masks},
+            {17, 9, 630, 515, false, rgb_masks},
+            {33, 40, -7, -3, false, gbr_masks},
+            {641, 5, -1, 100, false, rgb_masks},
+            {100, 60, 200, 150, true, gbr_masks},
             {48, 48, 600, -20, true, rgb_masks},
         };
         for (const auto& c : cases) {
@@ -220,8 +223,10 @@ TEST(FadeBlend, OtherFormatsAndModesAreLeftToSdl) {
     const struct {
         const char* what;
         SDL_Surface *picture, *onto;
-    } cases[] = {{"32-bit picture", deep, canvas},   {"colour key", keyed, canvas},
-                 {"alpha 255", opaque, canvas},      {"no alpha", plain, canvas},
+    } cases[] = {{"32-bit picture", deep, canvas},
+                 {"colour key", keyed, canvas},
+                 {"alpha 255", opaque, canvas},
+                 {"no alpha", plain, canvas},
                  {"RGB 555 canvas", blended, canvas_555}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -232,7 +237,8 @@ TEST(FadeBlend, OtherFormatsAndModesAreLeftToSdl) {
         EXPECT_EQ(first_difference(c.onto, before), "");
         SDL_FreeSurface(before);
     }
-    for (SDL_Surface* s : {canvas, canvas_555, deep, keyed, opaque, plain, blended}) SDL_FreeSurface(s);
+    for (SDL_Surface* s : {canvas, canvas_555, deep, keyed, opaque, plain, blended})
+        SDL_FreeSurface(s);
 }
 
 // The real fade, through the game's drawing, with the fast way and with SDL's only.
@@ -290,7 +296,7 @@ TEST(BannerBlend, EveryCanvasValueUnderEveryAlphaAndBothKeysIsSdlsBlend) {
     };
     for (int alpha = 0; alpha < 255; alpha++) {
         SCOPED_TRACE(alpha);
-        for (const Uint32 key : {255u, 0u}) {   // each entry is blended under one of them
+        for (const Uint32 key : {255u, 0u}) {  // each entry is blended under one of them
             SDL_SetColorKey(picture, SDL_SRCCOLORKEY, key);
             SDL_SetAlpha(picture, SDL_SRCALPHA | SDL_RLEACCEL, Uint8(alpha));
             fill_every_value(sdls);
@@ -319,7 +325,8 @@ TEST(OpaqueBackground, EveryColourAndPlaceIsSdlsConversion) {
         for (int red = 0; red < 256; red++) {
             for (int i = 0; i < 65536; i++) {
                 const Uint32 c = SDL_MapRGB(picture->format, Uint8(red), Uint8(i >> 8), Uint8(i));
-                Uint8* p = static_cast<Uint8*>(picture->pixels) + (i >> 8) * picture->pitch + (i & 255) * 3;
+                Uint8* p = static_cast<Uint8*>(picture->pixels) + (i >> 8) * picture->pitch +
+                           (i & 255) * 3;
                 p[0] = Uint8(c);
                 p[1] = Uint8(c >> 8);
                 p[2] = Uint8(c >> 16);
@@ -337,9 +344,9 @@ TEST(OpaqueBackground, EveryColourAndPlaceIsSdlsConversion) {
     SDL_Surface* ours = surface_16(canvas_width, canvas_height);
     SDL_Surface* sdls = surface_16(canvas_width, canvas_height);
     const Place cases[] = {
-        {0, 0, 0, 0, 0, 0, true, false},          {0, 0, 0, 0, 0, 0, true, true},
-        {0, 0, 0, 0, -13, 7, true, false},        {5, 3, 17, 9, 620, 515, false, false},
-        {-4, -4, 100, 30, 1, 2, false, false},    {600, 500, 100, 100, 33, 44, false, true},
+        {0, 0, 0, 0, 0, 0, true, false},       {0, 0, 0, 0, 0, 0, true, true},
+        {0, 0, 0, 0, -13, 7, true, false},     {5, 3, 17, 9, 620, 515, false, false},
+        {-4, -4, 100, 30, 1, 2, false, false}, {600, 500, 100, 100, 33, 44, false, true},
     };
     blit_at_places_like_sdl(fast_convert_blit, picture, ours, sdls, random, cases);
     // Blended or keyed, it is not this conversion.
@@ -358,8 +365,10 @@ TEST(KeyedPicture, PixelsOffTheKeyNarrowAsSdlsKeyedBlitAndTheKeyIsSkipped) {
     test_game();
     std::mt19937 random(17);
     const Place places[] = {
-        {0, 0, 0, 0, 3, 5, true, false},        {0, 0, 0, 0, -20, 490, true, true},
-        {7, 3, 101, 40, 600, 10, false, false}, {-3, -2, 60, 30, 100, 100, false, true},
+        {0, 0, 0, 0, 3, 5, true, false},
+        {0, 0, 0, 0, -20, 490, true, true},
+        {7, 3, 101, 40, 600, 10, false, false},
+        {-3, -2, 60, 30, 100, 100, false, true},
     };
     for (const Uint32* masks : {rgb_masks, bgr_masks}) {
         SCOPED_TRACE(masks == rgb_masks ? "RGB" : "BGR");
@@ -375,10 +384,11 @@ TEST(KeyedPicture, PixelsOffTheKeyNarrowAsSdlsKeyedBlitAndTheKeyIsSkipped) {
                 for (int y = 0; y < picture->h; y++) {
                     for (int x = 0; x < picture->w; x++) {
                         const int kind = int(random() % 3);
-                        const Uint32 v = kind == 0 ? key
+                        const Uint32 v = kind == 0   ? key
                                          : kind == 1 ? key ^ (1u << (random() % 24))
                                                      : Uint32(random() & 0xffffff);
-                        Uint8* p = static_cast<Uint8*>(picture->pixels) + y * picture->pitch + x * 3;
+                        Uint8* p =
+                            static_cast<Uint8*>(picture->pixels) + y * picture->pitch + x * 3;
                         // The bytes SDL reads back as this pixel value.
 #if SDL_BYTEORDER == SDL_LIL_ENDIAN
                         const Uint8 bytes[3] = {Uint8(v), Uint8(v >> 8), Uint8(v >> 16)};
@@ -417,11 +427,12 @@ TEST(Flip, StretchIsSdlsStretchOnRandomCanvasesInEveryFormItTakes) {
         int from_w, from_h, to_w, to_h;
         bool is_565;
     } cases[] = {
-        {canvas_width, canvas_height, display_width, display_height, true},   // the flip
+        {canvas_width, canvas_height, display_width, display_height, true},  // the flip
         {canvas_width, canvas_height, display_width, display_height, false},
-        {641, 519, 320, 240, true},   // not exactly halves: the general step
-        {17, 3, 8, 9, true},          // fewer rows than drawn
-        {320, 240, 320, 240, true},   {30, 20, 64, 50, false},
+        {641, 519, 320, 240, true},  // not exactly halves: the general step
+        {17, 3, 8, 9, true},         // fewer rows than drawn
+        {320, 240, 320, 240, true},
+        {30, 20, 64, 50, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.from_w << "x" << c.from_h << " to " << c.to_w << "x"
@@ -445,11 +456,11 @@ TEST(Flip, StretchIsSdlsStretchOnRandomCanvasesInEveryFormItTakes) {
             SCOPED_TRACE(testing::Message() << "off by " << from_off << " and " << to_off);
             Uint16* from_pixels = reinterpret_cast<Uint16*>(from_words.data()) + from_off;
             Uint16* to_pixels = reinterpret_cast<Uint16*>(to_words.data()) + to_off;
-            const int w = 2 * 37, h = 6;   // odd display rows: both ends take single pixels
+            const int w = 2 * 37, h = 6;  // odd display rows: both ends take single pixels
             SDL_Surface* from = SDL_CreateRGBSurfaceFrom(from_pixels, w, h, 16, 2 * w + 2, 0xf800,
                                                          0x07e0, 0x001f, 0);
-            SDL_Surface* ours = SDL_CreateRGBSurfaceFrom(to_pixels, w / 2, h / 2, 16, w + 2,
-                                                         0xf800, 0x07e0, 0x001f, 0);
+            SDL_Surface* ours = SDL_CreateRGBSurfaceFrom(to_pixels, w / 2, h / 2, 16, w + 2, 0xf800,
+                                                         0x07e0, 0x001f, 0);
             SDL_Surface* sdls = surface_16(w / 2, h / 2);
             fill_random(from, random);
             ASSERT_TRUE(fast_stretch(from, ours));
@@ -460,7 +471,8 @@ TEST(Flip, StretchIsSdlsStretchOnRandomCanvasesInEveryFormItTakes) {
     }
     // Other depths are left to SDL.
     SDL_Surface* deep = SDL_CreateRGBSurface(SDL_SWSURFACE, 64, 52, 32, 0xff0000, 0xff00, 0xff, 0);
-    SDL_Surface* shallow = SDL_CreateRGBSurface(SDL_SWSURFACE, 32, 24, 32, 0xff0000, 0xff00, 0xff, 0);
+    SDL_Surface* shallow =
+        SDL_CreateRGBSurface(SDL_SWSURFACE, 32, 24, 32, 0xff0000, 0xff00, 0xff, 0);
     EXPECT_FALSE(fast_stretch(deep, shallow));
     SDL_FreeSurface(deep);
     SDL_FreeSurface(shallow);
@@ -485,11 +497,11 @@ TEST(Copy, OpaquePicturesOfTheCanvasFormatCopyAsSdlCopiesThem) {
     SDL_Surface* picture = surface_16(70, 50);
     SDL_Surface* ours = surface_16(canvas_width, canvas_height);
     SDL_Surface* sdls = surface_16(canvas_width, canvas_height);
-    SDL_SetAlpha(picture, SDL_SRCALPHA, 255);   // alpha 255 is still a plain copy
+    SDL_SetAlpha(picture, SDL_SRCALPHA, 255);  // alpha 255 is still a plain copy
     const Place cases[] = {
-        {0, 0, 0, 0, 10, 20, true, false},     {0, 0, 0, 0, -30, 500, true, false},
-        {0, 0, 0, 0, 600, -10, true, true},    {10, 5, 30, 20, 100, 100, false, false},
-        {-5, -8, 30, 20, 3, 4, false, false},  {60, 40, 30, 20, 630, 510, false, false},
+        {0, 0, 0, 0, 10, 20, true, false},       {0, 0, 0, 0, -30, 500, true, false},
+        {0, 0, 0, 0, 600, -10, true, true},      {10, 5, 30, 20, 100, 100, false, false},
+        {-5, -8, 30, 20, 3, 4, false, false},    {60, 40, 30, 20, 630, 510, false, false},
         {20, 10, 200, 200, 95, 85, false, true}, {0, 0, 0, 9, 50, 50, false, false},
     };
     blit_at_places_like_sdl(fast_copy_blit, picture, ours, sdls, random, cases);

@@ -78,8 +78,8 @@ void write_wav(const std::string& path, int rate, int bits, int channels,
     out.insert(out.end(), data_tag, data_tag + 4);
     put_le(out, static_cast<Uint32>(data.size()), 4);
     out.insert(out.end(), data.begin(), data.end());
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(out.data()),
-                                                static_cast<std::streamsize>(out.size()));
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(out.data()), static_cast<std::streamsize>(out.size()));
 }
 
 std::vector<Uint8> to_bytes(const std::vector<Sint16>& samples) {
@@ -298,12 +298,9 @@ TEST_F(Sound_Clips, clips_sounding_together_are_added_at_the_mixing_gain_and_cla
         Sint16 heard;
     };
     const Row rows[] = {
-        {{1000, 2000}, 1498},
-        {{-1200, 700}, -250},
-        {{32767, 32767}, 32766},
-        {{-32768, -32768}, -32766},
-        {{30000, 30000, 30000}, 32767},
-        {{-30000, -30000, -30000}, -32768},
+        {{1000, 2000}, 1498},           {{-1200, 700}, -250},
+        {{32767, 32767}, 32766},        {{-32768, -32768}, -32766},
+        {{30000, 30000, 30000}, 32767}, {{-30000, -30000, -30000}, -32768},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(::testing::PrintToString(row.clips));
@@ -438,8 +435,10 @@ std::vector<Uint8> square_wave(int frames, int bits, int channels) {
     for (int i = 0; i < frames; ++i) {
         const bool high = (i / 10) % 2 == 0;
         for (int c = 0; c < channels; ++c) {
-            if (bits == 8) out.push_back(high ? 192 : 64);
-            else put_le(out, static_cast<Uint16>(high ? 16384 : -16384), 2);
+            if (bits == 8)
+                out.push_back(high ? 192 : 64);
+            else
+                put_le(out, static_cast<Uint16>(high ? 16384 : -16384), 2);
         }
     }
     return out;
@@ -556,9 +555,10 @@ std::pair<int, std::string> run_child(const std::string& test,
     std::vector<std::string> env;
     for (char** e = environ; *e != nullptr; ++e) {
         const std::string entry = *e;
-        const bool replaced = std::any_of(extra_env.begin(), extra_env.end(), [&](const std::string& x) {
-            return entry.compare(0, x.find('=') + 1, x, 0, x.find('=') + 1) == 0;
-        });
+        const bool replaced =
+            std::any_of(extra_env.begin(), extra_env.end(), [&](const std::string& x) {
+                return entry.compare(0, x.find('=') + 1, x, 0, x.find('=') + 1) == 0;
+            });
         if (!replaced) env.push_back(entry);
     }
     env.insert(env.end(), extra_env.begin(), extra_env.end());
@@ -587,8 +587,7 @@ std::pair<int, std::string> run_child(const std::string& test,
     posix_spawn_file_actions_addclose(&actions, out[0]);
     posix_spawn_file_actions_addclose(&actions, out[1]);
     pid_t pid = -1;
-    const int spawned =
-        posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
+    const int spawned = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);
     close(out[1]);
     std::string text;
@@ -702,7 +701,8 @@ TEST(DISABLED_Sound_Child, disk_output) {
     SDL_CloseAudio();
 
     std::ifstream in(output, std::ios::binary);
-    const std::vector<Uint8> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::vector<Uint8> bytes((std::istreambuf_iterator<char>(in)),
+                                   std::istreambuf_iterator<char>());
     const std::vector<Sint16> heard = to_samples(bytes.data(), bytes.size());
     const auto first = std::find_if(heard.begin(), heard.end(), [](Sint16 s) { return s != 0; });
     ASSERT_NE(first, heard.end()) << "the clip was never heard";

@@ -93,13 +93,15 @@ protected:
         game = test_game();
         game->screen_count = 0;
         game->current_screen = -1;
-        while (next_queued_type() != -1) {}
+        while (next_queued_type() != -1) {
+        }
         presses.clear();
         hovers.clear();
         loads = 0;
     }
     void TearDown() override {
-        while (next_queued_type() != -1) {}
+        while (next_queued_type() != -1) {
+        }
     }
 
     // A screen with one recording button filling the left half of the canvas (id 0)
@@ -139,7 +141,8 @@ TEST_F(Shell, ShowingAScreenDrawsItsBackroundThenRunsItsLoadCallback) {
     static Rgb seen_at_load;
     seen_game = game;
     seen_at_load = Rgb{0, 0, 0};
-    int id = game->make_screen(write_bmp("show.bmp", canvas_width, canvas_height, {0, 255, 0}).c_str());
+    int id =
+        game->make_screen(write_bmp("show.bmp", canvas_width, canvas_height, {0, 255, 0}).c_str());
     game->get_screen(id)->set_load_func([] {
         loads++;
         seen_at_load = pixel_at(seen_game->video_surface, 160, 120);
@@ -149,7 +152,8 @@ TEST_F(Shell, ShowingAScreenDrawsItsBackroundThenRunsItsLoadCallback) {
     game->load_screen(id);
     EXPECT_EQ(game->current_screen, id);
     EXPECT_EQ(loads, 1);
-    EXPECT_EQ(seen_at_load, to_565({0, 255, 0})) << "background drawn and flipped before the callback";
+    EXPECT_EQ(seen_at_load, to_565({0, 255, 0}))
+        << "background drawn and flipped before the callback";
 
     // Showing the current screen again draws the background over whatever is there.
     fill_surface(game->canvas, {255, 0, 0});
@@ -203,9 +207,8 @@ TEST_F(Shell, ChangingScreensStopsTheShownScreensAnimatorFirst) {
     static bool stopped_before_load;
     left_screen = screen;
     stopped_before_load = false;
-    game->get_screen(second)->set_load_func([] {
-        stopped_before_load = left_screen->animator_thread.load() == std::thread::id();
-    });
+    game->get_screen(second)->set_load_func(
+        [] { stopped_before_load = left_screen->animator_thread.load() == std::thread::id(); });
 
     std::atomic<bool> started{false};
     screen->animator_running = 1;
@@ -225,8 +228,10 @@ TEST_F(Shell, ChangingScreensStopsTheShownScreensAnimatorFirst) {
 }
 
 TEST_F(Shell, FadeEndsOnTheNewScreenOpaque) {
-    int from = game->make_screen(write_bmp("fade_from.bmp", canvas_width, canvas_height, {255, 0, 0}).c_str());
-    int to = game->make_screen(write_bmp("fade_to.bmp", canvas_width, canvas_height, {0, 0, 255}).c_str());
+    int from = game->make_screen(
+        write_bmp("fade_from.bmp", canvas_width, canvas_height, {255, 0, 0}).c_str());
+    int to = game->make_screen(
+        write_bmp("fade_to.bmp", canvas_width, canvas_height, {0, 0, 255}).c_str());
     static Swap_Game* seen_game;
     static int current_at_load;
     seen_game = game;
@@ -251,8 +256,10 @@ TEST_F(Shell, FadeEndsOnTheNewScreenOpaque) {
 
 // 38 steps, one every 40 ms: each waits out what its drawing left of the 40 ms.
 TEST_F(Shell, FadeStepsEachWaitTheRestOfTheirFortyMilliseconds) {
-    int from = game->make_screen(write_bmp("fade_from.bmp", canvas_width, canvas_height, {255, 0, 0}).c_str());
-    int to = game->make_screen(write_bmp("fade_to.bmp", canvas_width, canvas_height, {0, 0, 255}).c_str());
+    int from = game->make_screen(
+        write_bmp("fade_from.bmp", canvas_width, canvas_height, {255, 0, 0}).c_str());
+    int to = game->make_screen(
+        write_bmp("fade_to.bmp", canvas_width, canvas_height, {0, 0, 255}).c_str());
     game->load_screen(from);
     static std::vector<Uint32> waits;
     waits.clear();
@@ -279,7 +286,7 @@ TEST_F(Shell, FadeToAScreenWithoutBackroundJustShowsIt) {
 
 TEST_F(Shell, EventLoopPassesPressesOfEveryButtonAndMotion) {
     game->load_screen(make_recording_screen());
-    const int left_x = 10, right_x = 300, y = 100;   // display points in buttons 0 and 1
+    const int left_x = 10, right_x = 300, y = 100;  // display points in buttons 0 and 1
 
     push_key(SDL_KEYUP, SDLK_ESCAPE);
     push_key(SDL_KEYDOWN, SDLK_a);

@@ -67,7 +67,9 @@ bool let_animations_end(Screen_Layout* screen, int deadline_ms) {
 
 SDL_Surface* copy_of(SDL_Surface* s) { return SDL_ConvertSurface(s, s->format, SDL_SWSURFACE); }
 
-void put_back(SDL_Surface* copy, SDL_Surface* onto) { SDL_BlitSurface(copy, nullptr, onto, nullptr); }
+void put_back(SDL_Surface* copy, SDL_Surface* onto) {
+    SDL_BlitSurface(copy, nullptr, onto, nullptr);
+}
 
 // The game screen drawn anew from the game's state, with the game's own drawing calls.
 void draw_fresh_game_screen(Screen_Layout* screen) {
@@ -99,7 +101,8 @@ void draw_fresh_game_screen(Screen_Layout* screen) {
         const int gained = points.load() - old_win_points.load();
         if (gained > 0 && span > 0) width = gained * w / span;
     } else if (timer_win_points.load() != 0) {
-        width = static_cast<int>(w * (timer_points.load() / static_cast<double>(timer_win_points.load())));
+        width = static_cast<int>(
+            w * (timer_points.load() / static_cast<double>(timer_win_points.load())));
     }
     if (width > 0)
         main_game->draw_noflip(bar_x, bar_y, game_progress_bar, 0, 0, width, game_progress_bar->h);
@@ -108,7 +111,8 @@ void draw_fresh_game_screen(Screen_Layout* screen) {
 }
 
 std::string colour_text(Rgb c) {
-    return "(" + std::to_string(c.r) + ", " + std::to_string(c.g) + ", " + std::to_string(c.b) + ")";
+    return "(" + std::to_string(c.r) + ", " + std::to_string(c.g) + ", " + std::to_string(c.b) +
+           ")";
 }
 
 // Empty when alike; otherwise where the two differ, by cell where a face lies.
@@ -150,8 +154,8 @@ std::string differences(SDL_Surface* shown, SDL_Surface* expected, const char* w
         for (const auto& cell : cells) out << " (" << cell.first << ", " << cell.second << ")";
     }
     if (elsewhere) out << "; and off the board";
-    out << "; first at (" << first_x << ", " << first_y << "): "
-        << colour_text(pixel_at(shown, first_x, first_y)) << " instead of "
+    out << "; first at (" << first_x << ", " << first_y
+        << "): " << colour_text(pixel_at(shown, first_x, first_y)) << " instead of "
         << colour_text(pixel_at(expected, first_x, first_y)) << "\n";
     return out.str();
 }
@@ -172,8 +176,8 @@ void draw_game_screen_as_it_stands() {
     if (game->current_screen != screen_game)
         return ::testing::AssertionFailure() << "the game screen is not shown";
     if (!let_animations_end(screen, deadline_ms))
-        return ::testing::AssertionFailure() << "still running after " << deadline_ms
-                                             << " ms:" << busy_slots(screen);
+        return ::testing::AssertionFailure()
+               << "still running after " << deadline_ms << " ms:" << busy_slots(screen);
 
     // A still canvas: the thread's last tick is over once it has cleared its handle.
     const bool was_running = thread_runs(screen);
@@ -189,8 +193,8 @@ void draw_game_screen_as_it_stands() {
     put_back(canvas, game->canvas);
     put_back(display, game->video_surface);
 
-    const std::string wrong = differences(canvas, expected, "canvas") +
-                              differences(display, expected_display, "display");
+    const std::string wrong =
+        differences(canvas, expected, "canvas") + differences(display, expected_display, "display");
     SDL_FreeSurface(canvas);
     SDL_FreeSurface(display);
     SDL_FreeSurface(expected);
@@ -202,6 +206,7 @@ void draw_game_screen_as_it_stands() {
     }
     if (!wrong.empty())
         return ::testing::AssertionFailure() << "the game screen does not show the game as it "
-                                                "stands:\n" << wrong;
+                                                "stands:\n"
+                                             << wrong;
     return ::testing::AssertionSuccess();
 }

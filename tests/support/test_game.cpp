@@ -36,8 +36,14 @@ Rgb pixel_at(SDL_Surface* surface, int x, int y) {
 
 Rgb to_565(Rgb c) {
     // Expand back to 8 bits the way SDL does, so both sides compare alike.
-    auto expand5 = [](int v) { v >>= 3; return (v << 3) | (v >> 2); };
-    auto expand6 = [](int v) { v >>= 2; return (v << 2) | (v >> 4); };
+    auto expand5 = [](int v) {
+        v >>= 3;
+        return (v << 3) | (v >> 2);
+    };
+    auto expand6 = [](int v) {
+        v >>= 2;
+        return (v << 2) | (v >> 4);
+    };
     return Rgb{expand5(c.r), expand6(c.g), expand5(c.b)};
 }
 
@@ -47,7 +53,8 @@ void fill_surface(SDL_Surface* surface, Rgb c) {
 
 SDL_Surface* make_solid_picture(int w, int h, Rgb c) {
     SDL_PixelFormat* f = test_game()->canvas->format;
-    SDL_Surface* s = SDL_CreateRGBSurface(0, w, h, f->BitsPerPixel, f->Rmask, f->Gmask, f->Bmask, f->Amask);
+    SDL_Surface* s =
+        SDL_CreateRGBSurface(0, w, h, f->BitsPerPixel, f->Rmask, f->Gmask, f->Bmask, f->Amask);
     fill_surface(s, c);
     return s;
 }

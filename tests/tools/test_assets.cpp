@@ -166,9 +166,12 @@ const Button_Place buttons[] = {
 
 std::vector<std::string> keyed_pictures() {
     std::vector<std::string> all = {
-        "graphics/loaded_bar.bmp",        "graphics/game_dropcover.bmp",
-        "graphics/game_progress_bar.bmp", "graphics/game_progress_bar_empty.bmp",
-        "graphics/game_selector.bmp",     "graphics/faces/main_template.bmp",
+        "graphics/loaded_bar.bmp",
+        "graphics/game_dropcover.bmp",
+        "graphics/game_progress_bar.bmp",
+        "graphics/game_progress_bar_empty.bmp",
+        "graphics/game_selector.bmp",
+        "graphics/faces/main_template.bmp",
         "graphics/buttons/playchoice_select.bmp",
         "graphics/buttons/playchoice_moves_select_off.bmp",
         "graphics/buttons/playchoice_time_select_off.bmp",
@@ -244,7 +247,7 @@ std::vector<Placed> pictures_at_fixed_places() {
         all.push_back({numbered("graphics/game_round_%d.bmp", i), "game", 398, 242, true});
     for (const Button_Place& b : buttons) {
         const std::string name = b.name;
-        const char* screen = name.rfind("game_", 0) == 0       ? "game"
+        const char* screen = name.rfind("game_", 0) == 0        ? "game"
                              : name.rfind("gameover", 0) == 0   ? "gameover"
                              : name.rfind("playchoice", 0) == 0 ? "playchoice"
                                                                 : "instructions";
@@ -481,7 +484,8 @@ TEST(Board, BlackPointsReadWhereverTheyRise) {
                 const int left = board_x + cell_dx * col, top = board_y + cell_dy * row - rise;
                 for (int y = 0; y < text->h; ++y)
                     for (int x = 0; x < text->w; ++x) {
-                        const Uint8 ink = static_cast<const Uint8*>(text->pixels)[y * text->pitch + x];
+                        const Uint8 ink =
+                            static_cast<const Uint8*>(text->pixels)[y * text->pitch + x];
                         if (ink != 0 && left + x < canvas_w) {
                             ASSERT_TRUE(readable(left + x, top + y))
                                 << "cell " << col << "," << row << " risen " << rise;
@@ -530,7 +534,9 @@ TEST(Board, EveryFeatureOfEveryFaceSurvivesEveryRow) {
     ASSERT_TRUE(game.loaded());
     const Rgb8 tile = on_display(game.at(board_x, board_y));
     auto dark = [](const Rgb8& c) { return luminance(c) <= 0.05; };
-    auto light = [&](const Rgb8& c) { return c.r >= 200 && c.g >= 200 && c.b >= 200 && !(c == tile); };
+    auto light = [&](const Rgb8& c) {
+        return c.r >= 200 && c.g >= 200 && c.b >= 200 && !(c == tile);
+    };
     for (int kind = 0, n = series_length("graphics/faces/face%d.bmp"); kind < n; ++kind) {
         const Image face = still_face(kind);
         ASSERT_TRUE(face.loaded());
@@ -656,9 +662,9 @@ TEST(Sounds, ClipsAreShortAtTheDeviceRateAndOneNeedsConverting) {
         EXPECT_EQ(spec.freq, 44100) << path;
         some_other_format |= spec.channels != 2;
         SDL_AudioCVT cvt;
-        EXPECT_GE(SDL_BuildAudioCVT(&cvt, spec.format, spec.channels, spec.freq, AUDIO_S16LSB, 2,
-                                    44100),
-                  0)
+        EXPECT_GE(
+            SDL_BuildAudioCVT(&cvt, spec.format, spec.channels, spec.freq, AUDIO_S16LSB, 2, 44100),
+            0)
             << path;
         // Not silent.
         int peak = 0;
@@ -691,8 +697,8 @@ Samples load_clip(const char* path, bool converted = false) {
     std::vector<Uint8> bytes(data, data + length);
     SDL_FreeWAV(data);
     SDL_AudioCVT cvt;
-    if (converted && SDL_BuildAudioCVT(&cvt, spec.format, spec.channels, spec.freq, AUDIO_S16LSB,
-                                       2, 44100) >= 0) {
+    if (converted && SDL_BuildAudioCVT(&cvt, spec.format, spec.channels, spec.freq, AUDIO_S16LSB, 2,
+                                       44100) >= 0) {
         bytes.resize(length * size_t(cvt.len_mult));
         cvt.buf = bytes.data();
         cvt.len = int(length);

@@ -87,8 +87,8 @@ TEST_F(Screen, StartsEmpty) {
 
 TEST_F(Screen, PressesMapFromTheDisplayOntoTheCanvas) {
     screen->set_buttonpress_func(record_press);
-    screen->make_button(100, 260, nullptr, 0, 0);   // the single point (100, 260)
-    screen->make_button(638, 517, nullptr, 0, 0);   // the single point (638, 517)
+    screen->make_button(100, 260, nullptr, 0, 0);  // the single point (100, 260)
+    screen->make_button(638, 517, nullptr, 0, 0);  // the single point (638, 517)
     screen->do_mousepress(50, 120);
     screen->do_mousepress(319, 239);
     screen->do_mousepress(51, 120);
@@ -104,12 +104,11 @@ TEST_F(Screen, ButtonEdgesAreInside) {
         bool inside;
     };
     const Case cases[] = {
-        {100, 100, true}, {135, 135, true}, {135, 100, true}, {100, 135, true}, {117, 117, true},
+        {100, 100, true},  {135, 135, true}, {135, 100, true}, {100, 135, true},  {117, 117, true},
         {136, 100, false}, {100, 99, false}, {99, 100, false}, {100, 136, false}, {136, 136, false},
     };
     for (const Case& c : cases)
         EXPECT_EQ(b->within_boundary(c.cx, c.cy), c.inside) << c.cx << "," << c.cy;
-
 }
 
 TEST_F(Screen, PressesOnTheEdgesOfAButtonHitIt) {
@@ -117,16 +116,16 @@ TEST_F(Screen, PressesOnTheEdgesOfAButtonHitIt) {
     screen->set_buttonpress_func(record_press);
     screen->make_button(100, 101, nullptr, 35, 35);
     struct Case {
-        int x, y;   // display
+        int x, y;  // display
         bool hit;
     };
     const Case cases[] = {
-        {50, 47, true},    // canvas (100, 101)
-        {67, 63, true},    // canvas (134, 136)
-        {49, 47, false},   // canvas (98, 101)
-        {68, 47, false},   // canvas (136, 101)
-        {50, 46, false},   // canvas (100, 99)
-        {50, 64, false},   // canvas (100, 138)
+        {50, 47, true},   // canvas (100, 101)
+        {67, 63, true},   // canvas (134, 136)
+        {49, 47, false},  // canvas (98, 101)
+        {68, 47, false},  // canvas (136, 101)
+        {50, 46, false},  // canvas (100, 99)
+        {50, 64, false},  // canvas (100, 138)
     };
     for (const Case& c : cases) {
         presses.clear();
@@ -140,7 +139,7 @@ TEST_F(Screen, FirstActiveButtonUnderThePressWins) {
     screen->make_button(0, 0, nullptr, 200, 200);
     screen->make_button(300, 300, nullptr, 10, 10);
 
-    screen->do_mousepress(50, 50);   // no press callback: nothing to call
+    screen->do_mousepress(50, 50);  // no press callback: nothing to call
     EXPECT_TRUE(presses.empty());
 
     screen->set_buttonpress_func(record_press);
@@ -148,8 +147,8 @@ TEST_F(Screen, FirstActiveButtonUnderThePressWins) {
     screen->get_button(0)->deactivate();
     screen->do_mousepress(50, 50);
     screen->get_button(1)->deactivate();
-    screen->do_mousepress(50, 50);   // nobody left under the pointer
-    screen->do_mousepress(152, 140); // canvas (304, 303): button 2
+    screen->do_mousepress(50, 50);    // nobody left under the pointer
+    screen->do_mousepress(152, 140);  // canvas (304, 303): button 2
     EXPECT_EQ(presses, (std::vector<int>{0, 1, 2}));
 }
 
@@ -166,7 +165,8 @@ TEST_F(Screen, OffPictureSizesAButtonMadeWithoutSize) {
     EXPECT_EQ(kept->w, 35);
     EXPECT_EQ(kept->h, 40);
 
-    Screen_Button* missing = screen->get_button(screen->make_button(5, 6, "graphics/buttons/none.bmp", 20, 30));
+    Screen_Button* missing =
+        screen->get_button(screen->make_button(5, 6, "graphics/buttons/none.bmp", 20, 30));
     EXPECT_EQ(missing->img_off, nullptr);
     EXPECT_EQ(missing->w, 20);
     EXPECT_EQ(missing->h, 30);
@@ -213,7 +213,8 @@ TEST_F(Screen, HoverTestReportsEnteringAndLeavingWithOrWithoutPictures) {
     struct Step {
         int cx, cy, result, hover;
     };
-    const Step steps[] = {{0, 0, 0, 0}, {12, 12, 2, 1}, {15, 15, 0, 1}, {16, 15, 1, 0}, {30, 30, 0, 0}};
+    const Step steps[] = {
+        {0, 0, 0, 0}, {12, 12, 2, 1}, {15, 15, 0, 1}, {16, 15, 1, 0}, {30, 30, 0, 0}};
     for (const Step& s : steps) {
         EXPECT_EQ(plain.test_for_draw(s.cx, s.cy), s.result) << s.cx << "," << s.cy;
         EXPECT_EQ(plain.hover, s.hover);
@@ -228,11 +229,11 @@ TEST_F(Screen, WithoutHoverCallbackEveryButtonFollowsThePointer) {
         Screen_Button* b = screen->get_button(screen->make_button(x, 0, off.c_str(), 0, 0));
         b->load_mouse_over_img(over.c_str());
     }
-    screen->do_mousemovement(10, 10);     // canvas (20, 21): into button 0
+    screen->do_mousemovement(10, 10);  // canvas (20, 21): into button 0
     EXPECT_EQ(at(1, 1), to_565(green));
     EXPECT_EQ(at(201, 1), to_565(grey));
 
-    screen->do_mousemovement(110, 10);    // canvas (220, 21): from button 0 into button 2
+    screen->do_mousemovement(110, 10);  // canvas (220, 21): from button 0 into button 2
     EXPECT_EQ(at(1, 1), to_565(red));
     EXPECT_EQ(at(201, 1), to_565(green));
     EXPECT_EQ(at(101, 1), to_565(grey));
@@ -257,22 +258,24 @@ TEST_F(Screen, WithHoverCallbackOneChangePerMotion) {
     for (int i = 0; i < 6; i++) screen->make_button(100 * i, 0, nullptr, 40, 40);
     screen->get_button(4)->deactivate();
 
-    screen->do_mousemovement(155, 10);   // canvas (310, 21): into 3
-    screen->do_mousemovement(255, 10);   // canvas (510, 21): out of 3, into 5
-    screen->do_mousemovement(255, 11);   // still in 5: now reported
-    screen->do_mousemovement(255, 12);   // nothing changes
-    screen->do_mousemovement(205, 10);   // canvas (410, 21): inactive 4 is not tested
-    EXPECT_EQ(hovers, (std::vector<std::pair<int, bool>>{{3, true}, {3, false}, {5, true}, {5, false}}));
+    screen->do_mousemovement(155, 10);  // canvas (310, 21): into 3
+    screen->do_mousemovement(255, 10);  // canvas (510, 21): out of 3, into 5
+    screen->do_mousemovement(255, 11);  // still in 5: now reported
+    screen->do_mousemovement(255, 12);  // nothing changes
+    screen->do_mousemovement(205, 10);  // canvas (410, 21): inactive 4 is not tested
+    EXPECT_EQ(hovers,
+              (std::vector<std::pair<int, bool>>{{3, true}, {3, false}, {5, true}, {5, false}}));
     EXPECT_EQ(screen->get_button(4)->hover, 0);
 }
 
 TEST_F(Screen, ShowDrawsTheBackroundThenRunsTheLoadCallback) {
     screen->set_load_func(count_load);
-    screen->show();                          // no background: only the callback
+    screen->show();  // no background: only the callback
     EXPECT_EQ(loads, 1);
     EXPECT_EQ(at(320, 260), to_565(grey));
 
-    screen->load_backround(write_bmp("backround.bmp", canvas_width, canvas_height, blue, 1).c_str());
+    screen->load_backround(
+        write_bmp("backround.bmp", canvas_width, canvas_height, blue, 1).c_str());
     ASSERT_NE(screen->get_backround(), nullptr);
     screen->show();
     EXPECT_EQ(loads, 2);
