@@ -326,6 +326,44 @@ TEST_F(Game_Flow_Test, EnergyRunningOutEndsTheGameByItselfWithinATick) {
     EXPECT_TRUE(showing(screen_gameover));
 }
 
+// A press that found energy left, whose line scores only after the drain has taken the
+// energy below zero and the bar has ended (the press waited for its cells' blinks while
+// the ticks went on). Stepped by hand: the ticks run out first, then the move goes on
+// from where time_up let it through. The line adds no energy, wins no round, and the
+// game still ends, by its own report or at the next input.
+TEST_F(Game_Flow_Test, LineScoredAfterTheEnergyRanOutStillEndsTheGame) {
+    struct Case {
+        int round_target;  // 20: the line would win the round
+        bool by_input;     // ended by the next hover rather than by the report
+    };
+    for (const Case c : {Case{240, false}, Case{240, true}, Case{20, false}, Case{20, true}}) {
+        SCOPED_TRACE(testing::Message() << "target " << c.round_target
+                                        << (c.by_input ? ", next input" : ", report"));
+        drop_queued_events();
+        for (int id = 0; id < screen->button_count; ++id) button(id)->hover = 0;
+        test_game()->current_screen = screen_game;
+        start_hand_stepped_game(0);
+        set_board_picture(line_of_three_board);
+        timer_win_points.store(c.round_target);
+        const int round = game_round;
+        press_cell(5, 4);  // the first press of the move, energy still left
+        timer_points.store(0);
+        EXPECT_TRUE(animator_one_tick(screen));
+        EXPECT_FALSE(animator_one_tick(screen));  // below 0, then the bar is gone
+        ASSERT_LT(timer_points.load(), 0);
+
+        select_cell(cell_index(6, 4));  // the rest of the press that passed time_up
+        EXPECT_GE(points.load(), 30);  // the line, and whatever falls into lines after it
+        EXPECT_LT(timer_points.load(), 0);
+        EXPECT_EQ(game_round, round);  // no board dealt that nobody sees
+        if (c.by_input)
+            point_at(0, 7);
+        else
+            handle_queued_events();
+        EXPECT_TRUE(showing(screen_gameover));
+    }
+}
+
 TEST_F(Game_Flow_Test, PairedButtonsTradePlaces) {
     struct Case {
         const char* what;
