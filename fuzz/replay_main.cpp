@@ -3,8 +3,10 @@
 #include <dirent.h>
 #include <sys/stat.h>
 
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -38,9 +40,15 @@ int main(int argc, char** argv) {
         if (S_ISDIR(st.st_mode)) {
             DIR* dir = opendir(argv[i]);
             if (dir == nullptr) return 1;
+            errno = 0;
             while (dirent* e = readdir(dir))
                 if (e->d_name[0] != '.') files.push_back(std::string(argv[i]) + "/" + e->d_name);
+            const int listing = errno;
             closedir(dir);
+            if (listing != 0) {
+                std::fprintf(stderr, "cannot list %s: %s\n", argv[i], std::strerror(listing));
+                return 1;
+            }
         } else {
             files.push_back(argv[i]);
         }

@@ -97,7 +97,10 @@ void Score_Animation::display_next_image() {
     const int energy_target = timer_win_points.load();
     const double part =
         energy_target != 0 ? energy_shown / static_cast<double>(energy_target) : 1.0;
-    // The last step too: the bar stands where the energy is until the drain goes on.
+    // The last step too: the bar stands where the energy is until the drain goes on. The
+    // empty bar first, as the drain draws it: after a won round the energy shown starts
+    // again from 0, and a paused game has no drain to wipe the old round's longer bar.
+    main_game->draw_noflip(progress_bar.x, progress_bar.y, game_progress_bar_empty, 0, 0, 0, 0);
     draw_bar(static_cast<int>(bar_w * part));
     if (energy_caught_up) {
         finished.store(1);

@@ -9,8 +9,6 @@
 #include "shell/globals.h"
 #include "shell/swap_game.h"
 
-namespace {}  // namespace
-
 Score_Disolve_Animation::Score_Disolve_Animation() : finished(0) {}
 
 void Score_Disolve_Animation::display_next_image() {

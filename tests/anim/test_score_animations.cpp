@@ -216,7 +216,7 @@ TEST_F(Score_Test, TimeModeEndsWhenTheEnergyShownCatchesUpAndTheBarDoesNotDrainM
             // In double precision, truncated: 100 * 0.58 gives 57.
             const int width = static_cast<int>(bar_w * ((38 + 2 * t) / 100.0));
             EXPECT_EQ(bar_pixel(width - 1), to_565(bar_colour));
-            EXPECT_EQ(bar_pixel(width), to_565(stale_colour));
+            EXPECT_EQ(bar_pixel(width), to_565(empty_bar_colour));
         }
         EXPECT_EQ(score->EOL() != 0, t == 11);
         EXPECT_EQ(old_points.load(), t == 11 ? 30 : 0);
@@ -273,7 +273,7 @@ TEST_F(Score_Test, TimeModeCountAlwaysEndsOnTheScore) {
         if (width > 0) {
             EXPECT_EQ(bar_pixel(width - 1), to_565(bar_colour));
         }
-        EXPECT_EQ(bar_pixel(width), to_565(stale_colour));
+        EXPECT_EQ(bar_pixel(width), to_565(empty_bar_colour));
 
         SDL_Surface* shown = copy_of_canvas();
         const std::string score_text = std::to_string(c.to);

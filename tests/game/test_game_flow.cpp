@@ -560,7 +560,7 @@ TEST_F(Game_Flow_Test, PauseHoldsTheGameBeforeItDrawsResume) {
     SDL_Surface* resume_picture = make_solid_picture(40, 40, Rgb{0, 0, 248});
     button(screen_game_button_resume)->img_off = resume_picture;
     test_game()->flip_busy.lock();
-    std::thread presser([&] { press_at_canvas(32, 263 + 10); });
+    std::thread presser([&] { press_inside(pause_button); });
     const bool held_before_drawn = wait_for([] { return game_paused.load() != 0; }, 2000);
     test_game()->flip_busy.unlock();
     presser.join();
@@ -572,8 +572,12 @@ TEST_F(Game_Flow_Test, PauseHoldsTheGameBeforeItDrawsResume) {
 }
 
 // Time mode, ticks stepped here: the score box ends on the score on both paths where the
-// count used to stop short, and the whole screen shows the game as it stands.
+// count used to stop short, and the whole screen shows the game as it stands. Paused once
+// the move is made, so that no drain redraws the bar: the count alone must leave it right,
+// also after a won round, whose bar starts again far shorter than the last one.
 TEST_F(Game_Flow_Test, TimeModeScoreBoxEndsOnTheScore) {
+    game_progress_bar = make_solid_picture(progress_bar.w, progress_bar.h, Rgb{0, 200, 0});
+    game_progress_bar_empty = make_solid_picture(progress_bar.w, progress_bar.h, Rgb{96, 96, 96});
     struct Case {
         const char* what;
         int energy, energy_shown;
@@ -601,6 +605,7 @@ TEST_F(Game_Flow_Test, TimeModeScoreBoxEndsOnTheScore) {
         // The press itself passed the energy check before the drain ran out.
         select_cell(cell_index(5, 4));
         select_cell(cell_index(6, 4));
+        game_paused.store(1);
         EXPECT_EQ(game_round, c.round_after);
         ASSERT_GE(points.load(), c.score + 30);  // a cascade may add more
 
@@ -609,6 +614,11 @@ TEST_F(Game_Flow_Test, TimeModeScoreBoxEndsOnTheScore) {
         while (!score->EOL()) animator_one_tick(screen);
         EXPECT_EQ(score->shown.load(), points.load());
         EXPECT_TRUE(game_screen_shows_game_as_it_stands());
+        game_paused.store(0);
+    }
+    for (SDL_Surface** bar : {&game_progress_bar, &game_progress_bar_empty}) {
+        SDL_FreeSurface(*bar);
+        *bar = nullptr;
     }
 }
 

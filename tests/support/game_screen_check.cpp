@@ -15,6 +15,7 @@
 
 #include "anim/animator.h"
 #include "assets/pictures.h"
+#include "assets/places.h"
 #include "frontend/globals.h"
 #include "game/board_size.h"
 #include "game/globals.h"
@@ -26,8 +27,7 @@
 
 namespace {
 
-constexpr int score_x = 85, score_y = 233, score_text_size = 16;
-constexpr int bar_x = 192, bar_y = 453;
+constexpr int score_text_size = 16;
 
 bool thread_runs(Screen_Layout* screen) {
     return screen->animator_thread.load() != std::thread::id();
@@ -90,9 +90,10 @@ void draw_fresh_game_screen(Screen_Layout* screen) {
 
     char text[16];
     std::snprintf(text, sizeof text, "%d", points.load());
-    main_game->draw_text_noflip(score_x, score_y, text, score_text_size, true, true, 255, 255, 203);
+    main_game->draw_text_noflip(score_box_centre_x, score_box_centre_y, text, score_text_size, true,
+                                true, score_box_colour.r, score_box_colour.g, score_box_colour.b);
 
-    main_game->draw_noflip(bar_x, bar_y, game_progress_bar_empty, 0, 0, 0, 0);
+    main_game->draw_noflip(progress_bar.x, progress_bar.y, game_progress_bar_empty, 0, 0, 0, 0);
     if (game_progress_bar == nullptr) return;
     const int w = game_progress_bar->w;
     int width = 0;
@@ -105,9 +106,10 @@ void draw_fresh_game_screen(Screen_Layout* screen) {
             w * (timer_points.load() / static_cast<double>(timer_win_points.load())));
     }
     if (width > 0)
-        main_game->draw_noflip(bar_x, bar_y, game_progress_bar, 0, 0, width, game_progress_bar->h);
+        main_game->draw_noflip(progress_bar.x, progress_bar.y, game_progress_bar, 0, 0, width,
+                               game_progress_bar->h);
     if (playchoice_option.load() == 0 && timer_points.load() >= timer_win_points.load())
-        main_game->draw_noflip(bar_x, bar_y, game_progress_bar_empty, 0, 0, 0, 0);
+        main_game->draw_noflip(progress_bar.x, progress_bar.y, game_progress_bar_empty, 0, 0, 0, 0);
 }
 
 std::string colour_text(Rgb c) {

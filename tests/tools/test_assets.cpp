@@ -232,8 +232,8 @@ struct Placed {
 
 std::vector<Placed> pictures_at_fixed_places() {
     std::vector<Placed> all = {
-        {"graphics/game_progress_bar.bmp", "game", 192, 453, false},
-        {"graphics/game_progress_bar_empty.bmp", "game", 192, 453, false},
+        {"graphics/game_progress_bar.bmp", "game", progress_bar.x, progress_bar.y, false},
+        {"graphics/game_progress_bar_empty.bmp", "game", progress_bar.x, progress_bar.y, false},
         {"graphics/game_dropcover.bmp", "game", 203, 0, false},
         {"graphics/loaded_bar.bmp", "intro", 260, 380, true},
         {"graphics/buttons/playchoice_select.bmp", "playchoice", 69, 271, false, true},
