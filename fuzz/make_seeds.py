@@ -46,11 +46,6 @@ def main():
         with open(os.path.join(seed_dir, KINDS[ext], "crafted-%03d.%s" % (i, ext)), "wb") as f:
             f.write(data)
 
-    for kind in KINDS.values():
-        reg = os.path.join(here, "regressions", kind)
-        for name in sorted(os.listdir(reg)) if os.path.isdir(reg) else []:
-            shutil.copyfile(os.path.join(reg, name), os.path.join(seed_dir, kind, "regression-" + name))
-
 
 if __name__ == "__main__":
     main()

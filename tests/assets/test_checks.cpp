@@ -501,7 +501,7 @@ TEST(Asset_Checks, GlyphInsideText) {
 // whose glyphs SDL_ttf would place before the text surface.
 TEST(Asset_Checks, FontsTheGameDrawsWith) {
     test_game();
-    const std::string regressions = VORLIX_SOURCE_DIR "/fuzz/regressions/font/";
+    const std::string regressions = VORLIX_BINARY_DIR "/fuzz/regressions/font/";
     struct {
         std::string path;
         bool accepted;

@@ -2,7 +2,8 @@
 """Starts the real game once for each hostile asset file (hostile_assets.py): a clip
 replaces the round-start sound, a picture replaces both the second title's background
 and the first load bar (drawn opaque and keyed during start-up), a font replaces the
-game's font. The fuzz targets' regression files (fuzz/regressions) are run the same way.
+game's font. The fuzz targets' regression files are among these cases
+(fuzz/make_regressions.py names them).
 Headless, with SDL's dummy video and audio drivers. Under AddressSanitizer any single
 allocation over 64 MiB fails the run too.
 
@@ -37,9 +38,6 @@ SLOTS = {
     "ttf": ["graphics/fonts/arialbd.ttf"],
 }
 FONT = "graphics/fonts/arialbd.ttf"
-REGRESSIONS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "fuzz",
-                           "regressions")
-KIND_OF = {"clip": "wav", "picture": "bmp", "font": "ttf"}
 # No asset of the game comes near this; the lies the checks stop ask for hundreds of MiB.
 MAX_ALLOCATION_MB = 64
 # Start-up takes about 8 s of designed waits; sanitizer builds are slower.
@@ -146,16 +144,6 @@ def run_case(name, kind, data, run_dir, files):
         shutil.rmtree(root, ignore_errors=True)
 
 
-def regression_cases():
-    cases = []
-    for folder, kind in sorted(KIND_OF.items()):
-        path = os.path.join(REGRESSIONS, folder)
-        for name in sorted(os.listdir(path)):
-            with open(os.path.join(path, name), "rb") as f:
-                cases.append(("regression %s/%s" % (folder, name), kind, f.read()))
-    return cases
-
-
 def main():
     guard_processes()
     if len(sys.argv) < 2:
@@ -169,7 +157,7 @@ def main():
         sys.exit(1)
     with open(os.path.join(run_dir, FONT), "rb") as f:
         font = f.read()
-    cases = [c for c in all_cases(font) + regression_cases() if only in c[0]]
+    cases = [c for c in all_cases(font) if only in c[0]]
 
     log("%d cases, %d at a time" % (len(cases), jobs))
     began = time.monotonic()
