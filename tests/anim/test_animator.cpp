@@ -9,17 +9,6 @@
 
 namespace {
 
-// Waits until the animator thread has done something; the deadline only keeps a broken
-// build from hanging the run.
-bool wait_for(const std::function<bool()>& done) {
-    const Uint32 deadline = SDL_GetTicks() + 10000;
-    while (!done()) {
-        if (SDL_GetTicks() > deadline) return false;
-        SDL_Delay(5);
-    }
-    return true;
-}
-
 class Animator_Test : public Anim_Test {
 protected:
     void SetUp() override {

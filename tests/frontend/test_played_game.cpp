@@ -30,17 +30,6 @@
 
 namespace {
 
-// Waits for what the animator thread does; the deadline only keeps a broken build from
-// hanging the run.
-bool wait_for(const std::function<bool()>& done, Uint32 deadline_ms = 10000) {
-    const Uint32 deadline = SDL_GetTicks() + deadline_ms;
-    while (!done()) {
-        if (SDL_GetTicks() > deadline) return false;
-        SDL_Delay(1);
-    }
-    return true;
-}
-
 Screen_Layout* game_screen() { return main_game->get_screen(screen_game); }
 
 bool showing(int screen) { return main_game->current_screen == screen; }

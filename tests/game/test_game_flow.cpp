@@ -542,17 +542,6 @@ TEST_F(Game_Flow_Test, MoveResolvesWithTheAnimatorRunning) {
 
 // --- A live game: the real animator thread ticking beside the presses -----------------
 
-// Waits for what the animator thread does; the deadline only keeps a broken build from
-// hanging the run.
-bool wait_for(const std::function<bool()>& done, Uint32 deadline_ms = 10000) {
-    const Uint32 deadline = SDL_GetTicks() + deadline_ms;
-    while (!done()) {
-        if (SDL_GetTicks() > deadline) return false;
-        SDL_Delay(1);
-    }
-    return true;
-}
-
 // Pause must hold the game before it shows Resume: drawing the button ends in a flip, and a
 // drain tick in that gap would take energy from a game the player has already paused.
 // Here the flip is kept waiting, so the gap lasts as long as the test looks.

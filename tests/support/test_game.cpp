@@ -58,3 +58,12 @@ SDL_Surface* make_solid_picture(int w, int h, Rgb c) {
     fill_surface(s, c);
     return s;
 }
+
+bool wait_for(const std::function<bool()>& done, Uint32 deadline_ms) {
+    const Uint32 deadline = SDL_GetTicks() + deadline_ms;
+    while (!done()) {
+        if (SDL_GetTicks() > deadline) return false;
+        SDL_Delay(1);
+    }
+    return true;
+}

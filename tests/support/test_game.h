@@ -4,6 +4,7 @@
 #include <SDL.h>
 
 #include <cstdint>
+#include <functional>
 
 class Swap_Game;
 
@@ -24,3 +25,7 @@ Rgb to_565(Rgb c);
 void fill_surface(SDL_Surface* surface, Rgb c);
 // A new surface in the canvas's format, filled with one colour; the caller frees it.
 SDL_Surface* make_solid_picture(int w, int h, Rgb c);
+
+// Waits for what the animator thread does; the deadline only keeps a broken build from
+// hanging the run. False when the deadline came first.
+bool wait_for(const std::function<bool()>& done, Uint32 deadline_ms = 10000);
