@@ -8,8 +8,9 @@ import numpy as np
 import places as P
 
 from vorlix_e2e import (BOARD_X, BOARD_Y, CELL_DX, CELL_DY, DISPLAY_W, FACE, Failure,
-                        cell_centre, cell_corner, display_rect, everything, pack565, pixels_in,
-                        ratio_on, shrink, signature, stretch_source_col, stretch_source_row)
+                        cell_centre, cell_corner, display_rect, everything, log, pack565,
+                        pixels_in, ratio_on, shrink, signature, stretch_source_col,
+                        stretch_source_row)
 
 SIZE = P.board_size
 
@@ -124,14 +125,18 @@ class LoadingScreen:
         each different picture to."""
         states, last = [], None
         deadline = time.monotonic() + timeout
+        longest, released = 0.0, None
         while True:
             game.hold()
+            if released is not None:
+                longest = max(longest, time.monotonic() - released)
             try:
                 if game.window is None:
                     game.window = game.search_window()
                 shot = game.try_capture() if game.window is not None else None
             finally:
                 game.release()
+                released = time.monotonic()
             if shot is not None:
                 if ratio_on(shot, self.intro, self.outside) >= 0.995:
                     seen = signature(shot, self.bar)
@@ -146,6 +151,8 @@ class LoadingScreen:
                 raise Failure("the loading screen was not followed by the second title "
                               "within %d s (%d bar pictures seen)" % (timeout, len(states)))
             time.sleep(self.SLICE)
+        log("   the game ran at most %.0f ms between two looks at the loading screen"
+            % (1000 * longest))
         r = ratio_on(last, self.full, self.bar_without_text)
         if r < 0.98:
             raise Failure("the finished loading bar does not look full (%.3f)" % r)
