@@ -97,8 +97,8 @@ def case_game(launcher, data_dir):
         # SDL 2's disk driver announces itself on standard error.
         disk_notice = lambda line: line.startswith("CRITICAL: ") and "disk" in line or \
             line.startswith("CRITICAL:  Writing to file")
-        test_play.case_moves(data_dir, allowed=disk_notice, watch_loading=False,
-                             screen=SCREEN, binary=launcher, scale=2,
+        test_play.case_moves(data_dir, allowed=disk_notice, screen=SCREEN, binary=launcher,
+                             scale=2,
                              extra_env={"VORLIX_SCALE": "2", "SDL_AUDIODRIVER": "disk",
                                         "SDL_DISKAUDIOFILE": sound})
         # The round's start and the scoring swap each play a clip.

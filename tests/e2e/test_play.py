@@ -55,8 +55,7 @@ def no_line_swap(board):
 def case_moves(run_dir, allowed=None, watch_loading=True, **session):
     """session: how to start the game, as Session takes it (default: ./vorlix in run_dir);
     allowed: output lines that are not the game's, as check_quiet takes it; without
-    watch_loading the loading bar is not followed (large windows are read back too
-    slowly to catch its steps on a busy machine)."""
+    watch_loading the loading screen is not followed."""
     assets = Assets(run_dir)
     reader = S.BoardReader(assets)
     loading = S.LoadingScreen(assets) if watch_loading else None
@@ -153,9 +152,11 @@ def case_gameover(run_dir, **session):
     reader = S.BoardReader(assets)
     with Session(run_dir, **session) as game:
         S.reach_instructions(game, assets)
+        # Timed from the press on PLAY, before the drain can start: however late the
+        # screen is read, the time measured is never shorter than the energy lasted.
         start_game(game, assets, moves=False)
-        S.wait_board(game, reader, assets, stable=False)
         began = time.monotonic()
+        S.wait_board(game, reader, assets, stable=False)
 
         # The energy drains by itself; the game notices it at the pointer's next
         # crossing of a cell's edge.
@@ -167,7 +168,7 @@ def case_gameover(run_dir, **session):
             game.move(*spots[turn[0]])
         shot = S.wait_gameover(game, assets, timeout=40, nudge=nudge)
         took = time.monotonic() - began
-        log("   game over %.1f s after the board settled" % took)
+        log("   game over %.1f s after the press on PLAY" % took)
         if took < 3:
             raise Failure("the energy ran out after only %.1f s" % took)
 
