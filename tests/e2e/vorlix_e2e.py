@@ -79,7 +79,7 @@ class Image:
     def __init__(self, w, h, pixels=None):
         self.w, self.h = w, h
         self.a = (np.zeros((h, w), np.uint32) if pixels is None
-                  else np.asarray(pixels, np.uint32).reshape(h, w))
+                  else np.ascontiguousarray(pixels, np.uint32).reshape(h, w))
         self._c565 = None
 
     @property
