@@ -3,12 +3,12 @@
 broke the game, made by the same builders as the hostile-file start-ups.
 
 usage: make_regressions.py OUT_DIR   (writes OUT_DIR/clip, OUT_DIR/picture, OUT_DIR/font)
+The builders come from tests/pylib, which the build puts on PYTHONPATH.
 """
 import os
 import sys
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "e2e"))
-import hostile_assets as H  # noqa: E402
+import hostile_assets as H
 
 # file name -> the crafted case it is, by its title
 REGRESSIONS = {

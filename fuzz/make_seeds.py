@@ -4,17 +4,14 @@ run directory, the crafted hostile and honest files of the end-to-end tests, and
 regression files.
 
 Usage: make_seeds.py RUN_DIR SEED_DIR
+The builders come from tests/pylib, which the build puts on PYTHONPATH.
 """
 
 import os
 import shutil
 import sys
 
-sys.dont_write_bytecode = True     # keep the source tree clean
-here = os.path.dirname(os.path.abspath(__file__))
-sys.path.insert(0, os.path.join(here, "..", "tests", "e2e"))
-
-from hostile_assets import all_cases  # noqa: E402
+from hostile_assets import all_cases
 
 KINDS = {"wav": "clip", "bmp": "picture", "ttf": "font"}
 

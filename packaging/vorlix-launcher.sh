@@ -30,10 +30,29 @@ compat=no
 # chosen by hand is taken as meant.
 x_info=
 x_state=none
+x_error=
+# Sets x_info to xdpyinfo's report; or x_error to what it said and its status.
+ask_x() {
+  x_error_file=$(mktemp 2>/dev/null) || x_error_file=/dev/null
+  x_status=0
+  x_info=$(timeout "$x_timeout" xdpyinfo 2>"$x_error_file") || x_status=$?
+  # On one line, as the launcher says everything.
+  x_error=$(tr -s '\n\t' '  ' <"$x_error_file" | sed 's/^ *//; s/ *$//')
+  [ "$x_error_file" = /dev/null ] || rm -f "$x_error_file"
+  case $x_status in
+    0) return 0 ;;
+    124) x_error="xdpyinfo had no answer within $x_timeout s${x_error:+: $x_error}" ;;
+    *) x_error="${x_error:-xdpyinfo said nothing}, status $x_status" ;;
+  esac
+  return 1
+}
+x_timeout=10
 if [ -n "${DISPLAY-}" ]; then
   if ! command -v xdpyinfo >/dev/null 2>&1; then
     x_state=unchecked
-  elif x_info=$(timeout 10 xdpyinfo 2>/dev/null); then
+  # A server whose last client has just left resets itself and refuses connections for
+  # that moment (Xvfb without -noreset, as xvfb-run starts it): ask once more.
+  elif ask_x || { sleep 1; ask_x; }; then
     x_state=answers
   else
     x_state=silent
@@ -57,7 +76,7 @@ if [ -z "${SDL_VIDEODRIVER-}" ]; then
       exit 1; } ;;
     *)
       why=
-      [ $x_state = silent ] && why="X display $DISPLAY does not answer"
+      [ $x_state = silent ] && why="X display $DISPLAY does not answer ($x_error)"
       [ $wayland_state = absent ] && why="${why:+$why, }no Wayland socket $wayland_socket"
       say "no display found ($why); SDL_VIDEODRIVER chooses one"
       exit 1 ;;

@@ -14,21 +14,16 @@ out=$2
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-# display FILE OUT: the 640x520 picture as the 320x240 display shows it.
+# display FILE OUT: the 640x520 picture as the 320x240 display shows it. Debian's own
+# Python, which has python3-pil and python3-numpy.
 display() {
-  convert "$1" -depth 8 ppm:- | python3 -c '
+  /usr/bin/python3 -B -c '
 import sys
-data = sys.stdin.buffer.read()
-magic, w, h, depth, pixels = data.split(maxsplit=4)
-w, h = int(w), int(h)
-pixels = pixels[len(pixels) - w * h * 3:]
-step = (h << 16) // 240
-out = bytearray(b"P6\n%d 240\n255\n" % (w // 2))
-for y in range(240):
-    row = pixels[((y * step) >> 16) * w * 3:][:w * 3]
-    for x in range(0, w, 2):
-        out += row[x * 3:x * 3 + 3]
-sys.stdout.buffer.write(out)' | convert ppm:- "$2"
+import numpy as np
+from PIL import Image
+canvas = np.asarray(Image.open(sys.argv[1]).convert("RGB"))
+rows = (np.arange(240) * ((canvas.shape[0] << 16) // 240)) >> 16
+Image.fromarray(canvas[rows][:, ::2]).save(sys.argv[2])' "$1" "$2"
 }
 
 n=0

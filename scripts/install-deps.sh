@@ -22,6 +22,8 @@ test_packages=(
   libgtest-dev libbenchmark-dev
   xvfb xdotool imagemagick
   valgrind time python3
+  # The end-to-end harness: it reads the window over X, the pictures, and compares them.
+  python3-xlib python3-pil python3-numpy
   # A window to put over the game's in the launcher's end-to-end test (xlogo).
   x11-apps
   # Checks of the installed metainfo, desktop entry, man page and Debian package.

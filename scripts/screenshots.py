@@ -6,57 +6,36 @@ Usage: screenshots.py RUN_DIR OUT_DIR
 """
 
 import os
-import struct
 import sys
 import time
-import zlib
 
 sys.dont_write_bytecode = True     # keep the source tree clean
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "e2e"))
 
-from vorlix_e2e import Assets, Failure, Session, display_point, log, need_tools, signature
+import numpy as np
+
+from vorlix_e2e import Failure, Assets, Session, display_point, log, need_tools
 import screens as S
 
 
 def save_png(img, path):
-    rows = bytearray()
-    for y in range(img.h):
-        rows.append(0)
-        for x in range(img.w):
-            p = img.get(x, y)
-            rows += bytes(((p >> 16) & 255, (p >> 8) & 255, p & 255))
-
-    def chunk(kind, data):
-        return (struct.pack(">I", len(data)) + kind + data
-                + struct.pack(">I", zlib.crc32(kind + data) & 0xFFFFFFFF))
-    png = (b"\x89PNG\r\n\x1a\n"
-           + chunk(b"IHDR", struct.pack(">IIBBBBB", img.w, img.h, 8, 2, 0, 0, 0))
-           + chunk(b"IDAT", zlib.compress(bytes(rows), 9))
-           + chunk(b"IEND", b""))
-    with open(path, "wb") as f:
-        f.write(png)
+    img.save(path)
     log("wrote " + path)
 
 
 def loading_shot(game, loading):
     """A picture of the loading screen while its bar is still filling, if one is caught,
     else the full bar."""
-    game.find_window()
-    game.wait_for_screen("the loading screen", loading.intro, loading.outside, timeout=20)
     frames = []
-    while True:
-        shot = game.capture()
-        if S.ratio_on(shot, loading.intro, loading.outside) < 0.995:
-            break
-        if not frames or signature(shot, loading.bar) != signature(frames[-1], loading.bar):
-            frames.append(shot)
+    loading.watch(game, keep=frames)
+    game.find_window()
     return frames[len(frames) // 2]
 
 
 def black_on_board(img):
     """Pure black pixels over the board: the rising points, nothing else there is black."""
-    return sum(1 for y in range(S.BOARD_Y * 240 // 520, 220) for x in range(S.BOARD_X // 2, 320)
-               if img.get(x, y) & 0xFFFFFF == 0)
+    board = img.a[S.BOARD_Y * 240 // 520:220, S.BOARD_X // 2:320]
+    return int(np.count_nonzero(board == 0))
 
 
 def swap_frames(game, a, b, duration=0.8):

@@ -7,4 +7,6 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 name=${1:-release}
 bash "$root/scripts/install-deps.sh" --test
 bash "$root/scripts/build.sh" "$name"
-exec python3 "$root/scripts/screenshots.py" "$root/build/$name/run" "$root/docs/screens"
+# The harness reads the places the build wrote.
+VORLIX_PLACES=$root/build/$name/places.json exec /usr/bin/python3 -B "$root/scripts/screenshots.py" \
+  "$root/build/$name/run" "$root/docs/screens"

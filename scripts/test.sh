@@ -79,7 +79,9 @@ package_sudo=""
 package_apt=(env DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=600 -y)
 (cd "$root" && $package_sudo "${package_apt[@]}" install ./build/deb/vorlix_*.deb)
 package_rc=0
-python3 "$root/tests/e2e/test_installed_package.py" || package_rc=$?
+# Debian's Python, with the harness's libraries; the places the release build wrote.
+VORLIX_PLACES="$root/build/release/places.json" /usr/bin/python3 -B \
+  "$root/tests/e2e/test_installed_package.py" || package_rc=$?
 $package_sudo "${package_apt[@]}" purge vorlix
 [ $package_rc = 0 ] || { echo "the installed package did not play"; exit 1; }
 [ ! -e /usr/games/vorlix ] && [ ! -e /usr/share/games/vorlix ] ||

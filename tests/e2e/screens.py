@@ -3,13 +3,16 @@ Shared by the end-to-end tests and the screenshot script."""
 
 import time
 
+import numpy as np
+
 import places as P
 
 from vorlix_e2e import (BOARD_X, BOARD_Y, CELL_DX, CELL_DY, DISPLAY_W, FACE, Failure,
-                        cell_centre, cell_corner, display_rect, everything, pack565, pixels_in,
-                        ratio_on, shrink, signature, stretch_source_col, stretch_source_row)
+                        cell_centre, cell_corner, display_rect, everything, log, pack565,
+                        pixels_in, ratio_on, shrink, signature, stretch_source_col,
+                        stretch_source_row)
 
-SIZE = 8
+SIZE = P.board_size
 
 # Buttons, top-left corners on the canvas (sizes come from their pictures).
 def _button(box, picture):
@@ -98,6 +101,9 @@ class LoadingScreen:
     """The loading screen's expected pictures, worked out before the game starts: the
     loader is done within a fraction of a second of the window's opening."""
 
+    # How long the game runs between two looks at it.
+    SLICE = 0.002
+
     def __init__(self, assets):
         self.intro = shrink(assets.screen("intro"))
         self.intro.c565()
@@ -108,25 +114,45 @@ class LoadingScreen:
         self.text = pixels_of(percentage_box())
         self.bar_without_text = self.bar - self.text
 
-    def watch(self, game):
-        """Follows the loading screen from its first picture until the fade to the second
-        title begins. Returns the number of different bar pictures seen."""
-        # The window opens black; the loading screen follows at once.
-        game.wait_for_screen("the loading screen", self.intro, self.outside, timeout=20)
+    def watch(self, game, timeout=60, keep=None):
+        """Follows the game from its start until the fade to the second title begins,
+        finding its window on the way. The game runs in short slices and is held still
+        (SIGSTOP) while each look is read, so what it shows between two looks is never
+        missed however slowly the window is read: the full bar with its percentage, which
+        the game holds until the fade, is always seen. Returns the number of different
+        bar pictures seen; how many steps fall into one slice depends on the machine, so
+        the steps themselves are left to the loader's own tests. keep: a list to append
+        each different picture to."""
         states, last = [], None
-        deadline = time.monotonic() + 30
+        deadline = time.monotonic() + timeout
+        longest, released = 0.0, None
         while True:
-            shot = game.capture()
-            if ratio_on(shot, self.intro, self.outside) < 0.995:
-                break                  # the fade to the second title has begun
-            seen = signature(shot, self.bar)
-            if seen != (states[-1] if states else None):
-                states.append(seen)
-            last = shot
+            game.hold()
+            if released is not None:
+                longest = max(longest, time.monotonic() - released)
+            try:
+                if game.window is None:
+                    game.window = game.search_window()
+                shot = game.try_capture() if game.window is not None else None
+            finally:
+                game.release()
+                released = time.monotonic()
+            if shot is not None:
+                if ratio_on(shot, self.intro, self.outside) >= 0.995:
+                    seen = signature(shot, self.bar)
+                    if seen != (states[-1] if states else None):
+                        states.append(seen)
+                        if keep is not None:
+                            keep.append(shot)
+                    last = shot
+                elif states:
+                    break              # the fade to the second title has begun
             if time.monotonic() > deadline:
-                raise Failure("the loading screen never gave way to the second title")
-        if last is None:
-            raise Failure("the loading screen was gone before it could be seen")
+                raise Failure("the loading screen was not followed by the second title "
+                              "within %d s (%d bar pictures seen)" % (timeout, len(states)))
+            time.sleep(self.SLICE)
+        log("   the game ran at most %.0f ms between two looks at the loading screen"
+            % (1000 * longest))
         r = ratio_on(last, self.full, self.bar_without_text)
         if r < 0.98:
             raise Failure("the finished loading bar does not look full (%.3f)" % r)
@@ -156,8 +182,8 @@ def wait_background(game, assets, name, timeout=30, exclude=None, ratio=0.995):
 def reach_instructions(game, assets, loading=None):
     """From the program's start to the instructions; loading: a LoadingScreen to check
     the loading screen with on the way."""
-    game.find_window()
     seen = loading.watch(game) if loading else None
+    game.find_window()
     wait_background(game, assets, "intro2", timeout=30)
     shot = wait_background(game, assets, "instructions", timeout=30)
     return shot, seen
@@ -227,19 +253,17 @@ class BoardReader:
             for row in range(SIZE):
                 x0, y0 = cell_corner(col, row)
                 xs, ys = display_rect(x0, y0, FACE, FACE)
-                points = [y * DISPLAY_W + x for y in ys for x in xs]
+                # The canvas pixels those display pixels show, and each face over the
+                # background there.
+                cy = np.array([stretch_source_row(y) for y in ys])[:, None]
+                cx = np.array([stretch_source_col(x) for x in xs])[None, :]
+                points = (np.array(ys)[:, None] * DISPLAY_W + np.array(xs)[None, :]).ravel()
+                under = bg.a[cy, cx]
                 expect = []
                 for face in self.faces:
-                    values = []
-                    for i in points:
-                        cx = stretch_source_col(i % DISPLAY_W)
-                        cy = stretch_source_row(i // DISPLAY_W)
-                        p = face.get(cx - x0, cy - y0)
-                        if p == 0xFFFFFF:
-                            p = bg.get(cx, cy)
-                        values.append(pack565(p))
-                    expect.append(values)
-                self.cells[col, row] = (points, expect)
+                    drawn = face.a[cy - y0, cx - x0]
+                    expect.append(pack565(np.where(drawn == 0xFFFFFF, under, drawn)).ravel())
+                self.cells[col, row] = (points, np.array(expect))
 
     def read(self, shot, need=0.97):
         """The board as a dict (col, row) -> kind, or None when a cell matches no face
@@ -247,16 +271,11 @@ class BoardReader:
         board = {}
         c = shot.c565()
         for (col, row), (points, expect) in self.cells.items():
-            actual = [c[i] for i in points]
-            best, best_kind = 0.0, None
-            for kind, values in enumerate(expect):
-                same = sum(1 for a, e in zip(actual, values) if a == e)
-                r = same / len(values)
-                if r > best:
-                    best, best_kind = r, kind
-            if best < need:
+            shares = np.mean(expect == c[points][None, :], axis=1)
+            kind = int(np.argmax(shares))
+            if shares[kind] < need:
                 return None
-            board[col, row] = best_kind
+            board[col, row] = kind
         return board
 
 
@@ -310,7 +329,7 @@ def game_canvas_rest(assets):
 
 def game_background(assets):
     canvas = assets.screen("game")
-    canvas.blit(assets.bmp("graphics/game_dropcover.bmp"), 203, 0)
+    canvas.blit(assets.bmp("graphics/game_dropcover.bmp"), P.drop_cover_x, 0)
     return canvas
 
 
@@ -338,6 +357,13 @@ def wait_board(game, reader, assets, timeout=30, stable=True, settle=0.6):
             return None
         return (board, shot) if now - since[1] >= settle else None
     return game.wait_until("a settled board", test, timeout)
+
+
+def selector_frame(cell):
+    """Display pixels of the selector's frame around a cell: its surroundings, less the
+    face and the strip beside and below it that the frame never covers."""
+    x, y = cell_corner(*cell)
+    return pixels_of((x - 5, y - 5, 49, 47)) - pixels_of((x, y, 39, 37))
 
 
 def score_pixels():
@@ -373,12 +399,9 @@ def wait_gameover(game, assets, timeout=20, nudge=None):
 def drawn_box(shot, expected, pixels):
     """Bounding box (x0, y0, x1, y1) in display pixels of where shot differs from
     expected within pixels, or None."""
-    xs, ys = [], []
-    a, e = shot.c565(), expected.c565()
-    for i in pixels:
-        if a[i] != e[i]:
-            xs.append(i % DISPLAY_W)
-            ys.append(i // DISPLAY_W)
-    if not xs:
+    i = np.sort(np.fromiter(pixels, np.int64, len(pixels)))
+    differ = i[shot.c565()[i] != expected.c565()[i]]
+    if not len(differ):
         return None
-    return min(xs), min(ys), max(xs), max(ys)
+    xs, ys = differ % DISPLAY_W, differ // DISPLAY_W
+    return int(xs.min()), int(ys.min()), int(xs.max()), int(ys.max())

@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Starts the real game once for each hostile asset file (hostile_assets.py): a clip
+"""Starts the real game once for each hostile asset file (tests/pylib/hostile_assets.py): a clip
 replaces the round-start sound, a picture replaces both the second title's background
 and the first load bar (drawn opaque and keyed during start-up), a font replaces the
 game's font. The fuzz targets' regression files are among these cases

@@ -19,6 +19,8 @@ import subprocess
 import sys
 import tempfile
 
+import numpy as np
+
 sys.dont_write_bytecode = True     # keep the source tree clean
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
@@ -56,14 +58,12 @@ def check_crisp(game):
     """Every display pixel is a uniform block of the window: nearest scaling."""
     s = game.scale
     shot = game.capture_window()
-    for y in range(0, shot.h, s):
-        for x in range(0, shot.w, s):
-            p = shot.get(x, y)
-            for j in range(s):
-                for i in range(s):
-                    if shot.get(x + i, y + j) != p:
-                        raise Failure("window pixel (%d, %d) differs from its block at "
-                                      "(%d, %d): not crisp scaling" % (x + i, y + j, x, y))
+    blocks = np.repeat(np.repeat(shot.a[::s, ::s], s, axis=0), s, axis=1)
+    differ = np.argwhere(blocks != shot.a)
+    if len(differ):
+        y, x = differ[0]
+        raise Failure("window pixel (%d, %d) differs from its block at (%d, %d): not crisp "
+                      "scaling" % (x, y, x - x % s, y - y % s))
 
 
 def case_pointer(launcher, data_dir):
@@ -97,8 +97,8 @@ def case_game(launcher, data_dir):
         # SDL 2's disk driver announces itself on standard error.
         disk_notice = lambda line: line.startswith("CRITICAL: ") and "disk" in line or \
             line.startswith("CRITICAL:  Writing to file")
-        test_play.case_moves(data_dir, allowed=disk_notice, watch_loading=False,
-                             screen=SCREEN, binary=launcher, scale=2,
+        test_play.case_moves(data_dir, allowed=disk_notice, screen=SCREEN, binary=launcher,
+                             scale=2,
                              extra_env={"VORLIX_SCALE": "2", "SDL_AUDIODRIVER": "disk",
                                         "SDL_DISKAUDIOFILE": sound})
         # The round's start and the scoring swap each play a clip.
@@ -110,7 +110,7 @@ def case_game(launcher, data_dir):
 
 def same_share(a, b):
     """Share of the pixels two window shots of one size agree on."""
-    return sum(1 for p, q in zip(a.px, b.px) if p == q) / len(a.px)
+    return float(np.mean(a.a == b.a))
 
 
 def wait_shown_again(game, before, what, timeout=10):
@@ -150,7 +150,7 @@ def cover_with_xlogo(game, before):
         rc, out = game.xvfb.xdotool("search", "--sync", "--onlyvisible", "--name", "^xlogo$")
         if rc != 0:
             raise Failure("no xlogo window: %s" % out)
-        covered = COVER[0] * COVER[1] / len(before.px)
+        covered = COVER[0] * COVER[1] / before.px.size
         game.wait_until("xlogo to cover the game's window",
                         lambda: same_share(game.capture_window(), before) < 1 - covered / 2,
                         10, interval=0.1)

@@ -1,27 +1,29 @@
 """End-to-end harness: runs the real game in an Xvfb server, drives it with real
-pointer and key events through xdotool, reads the window back with ImageMagick's
-import and predicts what the 320x240 display should show from the BMP files of
-the run directory. Python 3 standard library only.
+pointer and key events through xdotool, reads the window back over X (python3-xlib) and
+predicts what the 320x240 display should show from the BMP files of the run directory
+(read with python3-pil, compared as numpy arrays).
 """
 
-import array
-import math
-import operator
+import io
 import os
 import select
 import shutil
 import signal
-import socket
-import struct
 import subprocess
 import sys
 import tempfile
 import time
 
+import numpy as np
+from PIL import Image as PIL_Image
+from Xlib import X
+from Xlib import display as xdisplay
+from Xlib import error as xerror
+
 import places
 
-CANVAS_W, CANVAS_H = 640, 520
-DISPLAY_W, DISPLAY_H = 320, 240
+CANVAS_W, CANVAS_H = places.canvas_width, places.canvas_height
+DISPLAY_W, DISPLAY_H = places.display_width, places.display_height
 WHITE = 0xFFFFFF
 
 # Board geometry on the canvas, as the game has it.
@@ -71,169 +73,109 @@ def need_tools(*tools):
 
 
 # ---------------------------------------------------------------------------
-# Pictures: 0xRRGGBB pixels in an array, row by row.
+# Pictures: 0xRRGGBB pixels, a numpy array of rows.
 
 class Image:
     def __init__(self, w, h, pixels=None):
         self.w, self.h = w, h
-        self.px = pixels if pixels is not None else array.array("I", bytes(4 * w * h))
+        self.a = (np.zeros((h, w), np.uint32) if pixels is None
+                  else np.ascontiguousarray(pixels, np.uint32).reshape(h, w))
         self._c565 = None
 
+    @property
+    def px(self):
+        """The pixels row after row, as one flat array."""
+        return self.a.reshape(-1)
+
     def c565(self):
-        """The pixels reduced to RGB 565, as the 16-bit display holds them. Computed once:
-        call only when the picture will not change any more."""
+        """The pixels reduced to RGB 565, as the 16-bit display holds them, row after row.
+        Computed once: call only when the picture will not change any more."""
         if self._c565 is None:
-            self._c565 = array.array("H", (((p >> 8) & 0xF800) | ((p >> 5) & 0x07E0)
-                                           | ((p >> 3) & 0x001F) for p in self.px))
+            self._c565 = pack565(self.px)
         return self._c565
 
     def get(self, x, y):
-        return self.px[y * self.w + x]
+        return int(self.a[y, x])
 
     def copy(self):
-        return Image(self.w, self.h, array.array("I", self.px))
+        return Image(self.w, self.h, self.a.copy())
 
     def blit(self, pic, x, y, keyed=True, src=None):
         """Draws pic (or its rectangle src = (sx, sy, w, h)) at (x, y), clipped to this
         picture, skipping pure white when keyed, like an SDL blit with a white key."""
-        sx0, sy0, sw, sh = src if src else (0, 0, pic.w, pic.h)
-        sw, sh = min(sw, pic.w - sx0), min(sh, pic.h - sy0)
-        for j in range(sh):
-            ty = y + j
-            if ty < 0 or ty >= self.h:
-                continue
-            srow = (sy0 + j) * pic.w + sx0
-            trow = ty * self.w
-            for i in range(sw):
-                tx = x + i
-                if tx < 0 or tx >= self.w:
-                    continue
-                p = pic.px[srow + i]
-                if keyed and p == WHITE:
-                    continue
-                self.px[trow + tx] = p
+        sx, sy, sw, sh = src if src else (0, 0, pic.w, pic.h)
+        sw, sh = min(sw, pic.w - sx), min(sh, pic.h - sy)
+        # Clip the target rectangle, moving the source with it.
+        x0, y0 = max(x, 0), max(y, 0)
+        x1, y1 = min(x + sw, self.w), min(y + sh, self.h)
+        if x0 >= x1 or y0 >= y1:
+            return
+        part = pic.a[sy + y0 - y:sy + y1 - y, sx + x0 - x:sx + x1 - x]
+        target = self.a[y0:y1, x0:x1]
+        if keyed:
+            np.copyto(target, part, where=part != WHITE)
+        else:
+            target[...] = part
+        self._c565 = None
 
     def crop(self, x, y, w, h):
         out = Image(w, h)
         out.blit(self, -x, -y, keyed=False)
         return out
 
-    def to_ppm(self):
-        data = bytearray()
-        for p in self.px:
-            data += bytes(((p >> 16) & 255, (p >> 8) & 255, p & 255))
-        return b"P6\n%d %d\n255\n" % (self.w, self.h) + bytes(data)
+    def rgb(self):
+        """The picture as an h x w x 3 array of bytes."""
+        return np.stack([(self.a >> 16) & 255, (self.a >> 8) & 255, self.a & 255],
+                        axis=-1).astype(np.uint8)
+
+    def save(self, path):
+        """Writes the picture in the format its name ends in (PNG, PPM, ...)."""
+        PIL_Image.fromarray(self.rgb(), "RGB").save(path)
 
 
-def _ppm_token(data, pos):
-    while True:
-        while data[pos:pos + 1].isspace():
-            pos += 1
-        if data[pos:pos + 1] == b"#":
-            while data[pos:pos + 1] not in (b"\n", b""):
-                pos += 1
-            continue
-        break
-    start = pos
-    while pos < len(data) and not data[pos:pos + 1].isspace():
-        pos += 1
-    return data[start:pos], pos
+def from_pil(picture):
+    rgb = np.asarray(picture.convert("RGB"), np.uint32)
+    h, w = rgb.shape[:2]
+    return Image(w, h, (rgb[..., 0] << 16) | (rgb[..., 1] << 8) | rgb[..., 2])
 
 
 def parse_ppm(data):
-    magic, pos = _ppm_token(data, 0)
-    if magic != b"P6":
-        raise ValueError("not a P6 picture")
-    w, pos = _ppm_token(data, pos)
-    h, pos = _ppm_token(data, pos)
-    maxval, pos = _ppm_token(data, pos)
-    w, h, maxval = int(w), int(h), int(maxval)
-    pos += 1
-    px = array.array("I", bytes(4 * w * h))
-    if maxval == 255:
-        raw = data[pos:pos + 3 * w * h]
-        if len(raw) < 3 * w * h:
-            raise ValueError("short picture")
-        for i in range(w * h):
-            k = 3 * i
-            px[i] = (raw[k] << 16) | (raw[k + 1] << 8) | raw[k + 2]
-    elif maxval == 65535:
-        raw = data[pos:pos + 6 * w * h]
-        if len(raw) < 6 * w * h:
-            raise ValueError("short picture")
-        for i in range(w * h):
-            k = 6 * i
-            px[i] = (raw[k] << 16) | (raw[k + 2] << 8) | raw[k + 4]
-    else:
-        raise ValueError("unexpected maxval %d" % maxval)
-    return Image(w, h, px)
+    """A picture from the bytes of a PPM (or any format PIL reads)."""
+    return from_pil(PIL_Image.open(io.BytesIO(data)))
 
 
 _bmp_cache = {}
 
 
 def load_bmp(path):
-    """Reads an uncompressed 24- or 32-bit BMP; anything else goes through convert."""
     path = os.path.abspath(path)
-    if path in _bmp_cache:
-        return _bmp_cache[path]
-    with open(path, "rb") as f:
-        data = f.read()
-    img = None
-    if data[:2] == b"BM" and len(data) >= 54:
-        off = int.from_bytes(data[10:14], "little")
-        w = int.from_bytes(data[18:22], "little", signed=True)
-        h = int.from_bytes(data[22:26], "little", signed=True)
-        bpp = int.from_bytes(data[28:30], "little")
-        comp = int.from_bytes(data[30:34], "little")
-        if bpp in (24, 32) and comp in (0, 3) and w > 0 and h != 0:
-            top_down = h < 0
-            h = abs(h)
-            step = bpp // 8
-            stride = (w * step + 3) & ~3
-            px = array.array("I", bytes(4 * w * h))
-            for y in range(h):
-                src = off + (y if top_down else h - 1 - y) * stride
-                row = y * w
-                for x in range(w):
-                    k = src + x * step
-                    px[row + x] = (data[k + 2] << 16) | (data[k + 1] << 8) | data[k]
-            img = Image(w, h, px)
-    if img is None:
-        out = subprocess.run(["convert", path, "ppm:-"], capture_output=True, check=True,
-                             timeout=60)
-        img = parse_ppm(out.stdout)
-    _bmp_cache[path] = img
-    return img
+    if path not in _bmp_cache:
+        with PIL_Image.open(path) as picture:
+            _bmp_cache[path] = from_pil(picture)
+    return _bmp_cache[path]
 
 
 # The game stretches its canvas itself, as SDL 1.2 does, on classic SDL and on
 # sdl12-compat alike (SDL 2's own stretch would sample each area's middle instead): each
-# display pixel shows the top-left canvas pixel of its area, in 16.16 fixed point.
-_STEP_X = (CANVAS_W << 16) // DISPLAY_W
-_STEP_Y = (CANVAS_H << 16) // DISPLAY_H
+# display pixel shows the top-left canvas pixel of its area, in 16.16 fixed point. A
+# press, though, lands where the game's pointer mapping puts it, not always the same row.
+_SOURCE_COLS = (np.arange(DISPLAY_W, dtype=np.int64) * places.stretch_step_x) >> 16
+_SOURCE_ROWS = (np.arange(DISPLAY_H, dtype=np.int64) * places.stretch_step_y) >> 16
 
 
 def stretch_source_row(y):
     """The canvas row that SDL's stretch shows on display row y."""
-    return (y * _STEP_Y) >> 16
+    return int(_SOURCE_ROWS[y])
 
 
 def stretch_source_col(x):
     """The canvas column that SDL's stretch shows on display column x."""
-    return (x * _STEP_X) >> 16
+    return int(_SOURCE_COLS[x])
 
 
 def shrink(canvas):
     """What the display shows for a 640x520 canvas."""
-    out = Image(DISPLAY_W, DISPLAY_H)
-    cols = [stretch_source_col(x) for x in range(DISPLAY_W)]
-    for y in range(DISPLAY_H):
-        src = stretch_source_row(y) * canvas.w
-        row = y * DISPLAY_W
-        for x in range(DISPLAY_W):
-            out.px[row + x] = canvas.px[src + cols[x]]
-    return out
+    return Image(DISPLAY_W, DISPLAY_H, canvas.a[_SOURCE_ROWS][:, _SOURCE_COLS])
 
 
 def rgb565(p):
@@ -241,15 +183,18 @@ def rgb565(p):
 
 
 def pack565(p):
+    """0xRRGGBB (a number or an array) reduced to RGB 565."""
+    if isinstance(p, np.ndarray):
+        return (((p >> 8) & 0xF800) | ((p >> 5) & 0x07E0) | ((p >> 3) & 0x001F)).astype(np.uint16)
     return ((p >> 8) & 0xF800) | ((p >> 5) & 0x07E0) | ((p >> 3) & 0x001F)
 
 
 def display_point(cx, cy):
-    """Display point whose press lands on canvas point (cx, cy) (or just below it)."""
-    y = 0
-    while (520 * y) // 240 < cy:
-        y += 1
-    return cx // 2, min(y, DISPLAY_H - 1)
+    """Display point whose press lands on canvas point (cx, cy), or the nearest: just
+    left of it, just below it."""
+    x = max((i for i, c in enumerate(places.press_x) if c <= cx), default=0)
+    y = next((i for i, c in enumerate(places.press_y) if c >= cy), DISPLAY_H - 1)
+    return x, y
 
 
 def display_rect(cx, cy, w, h):
@@ -273,17 +218,20 @@ def everything():
     return set(range(DISPLAY_W * DISPLAY_H))
 
 
+def _indexes(pixels):
+    return np.fromiter(pixels, np.int64, len(pixels))
+
+
 def ratio_on(actual, expected, pixels):
     """Share of the display pixels (indexes) whose RGB 565 colours agree."""
     if not pixels:
         return 1.0
-    a, e = actual.c565(), expected.c565()
-    return sum(1 for i in pixels if a[i] == e[i]) / len(pixels)
+    i = _indexes(pixels)
+    return float(np.count_nonzero(actual.c565()[i] == expected.c565()[i])) / len(i)
 
 
 def signature(shot, pixels):
-    a = shot.c565()
-    return tuple(a[i] for i in sorted(pixels))
+    return shot.c565()[np.sort(_indexes(pixels))].tobytes()
 
 
 def cell_corner(col, row):
@@ -349,16 +297,11 @@ BAND_FROM_HZ = 16000
 BAND_LIMIT_DBFS = -60.0
 
 
-def _band_tables():
-    """Hann-windowed cosines and sines of the DFT bins from BAND_FROM_HZ up."""
+def _band_window():
+    """The Hann window, and the first DFT bin at or above BAND_FROM_HZ."""
     n = BAND_WINDOW
-    window = [0.5 - 0.5 * math.cos(2 * math.pi * i / n) for i in range(n)]
-    first = -(-BAND_FROM_HZ * n // SOUND_RATE)
-    tables = []
-    for k in range(first, n // 2 + 1):
-        tables.append(([window[i] * math.cos(2 * math.pi * k * i / n) for i in range(n)],
-                       [window[i] * math.sin(2 * math.pi * k * i / n) for i in range(n)]))
-    return tables, sum(w * w for w in window)
+    window = 0.5 - 0.5 * np.cos(2 * np.pi * np.arange(n) / n)
+    return window, -(-BAND_FROM_HZ * n // SOUND_RATE)
 
 
 def _disk_audio_notice(line):
@@ -386,43 +329,35 @@ class SoundCapture:
         return False
 
     def samples(self):
-        data = array.array("h")
-        with open(self.path, "rb") as f:
-            data.frombytes(f.read())
-        if sys.byteorder != "little":
-            data.byteswap()
-        return data
+        """Interleaved left and right samples."""
+        return np.fromfile(self.path, dtype="<i2")
 
     def check(self, min_sounding=0.3):
         """Fails on a sample at full scale (clipping) or a window of either channel with
         more than BAND_LIMIT_DBFS above BAND_FROM_HZ (a click, or the image tone of a
         rate conversion); and when less than min_sounding seconds were heard at all."""
         data = self.samples()
-        clipped = sum(1 for v in data if v >= 32767 or v <= -32768)
-        tables, window_power = _band_tables()
+        clipped = int(np.count_nonzero((data >= 32767) | (data <= -32768)))
+        window, first = _band_window()
         n, hop = BAND_WINDOW, BAND_WINDOW // 2
-        scale = 4.0 / (n * window_power)    # a full-scale sine in the band: 0 dBFS
-        bursts, loudest, sounding = 0, -200.0, 0
+        scale = 4.0 / (n * float(np.sum(window * window)))   # a full-scale sine: 0 dBFS
+        levels = []
         for channel in (data[0::2], data[1::2]):
-            for start in range(0, len(channel) - n + 1, hop):
-                part = channel[start:start + n]
-                if not any(part):
-                    continue
-                sounding += 1
-                x = [v / 32768.0 for v in part]
-                energy = 0.0
-                for cos_k, sin_k in tables:
-                    re = sum(map(operator.mul, x, cos_k))
-                    im = sum(map(operator.mul, x, sin_k))
-                    energy += re * re + im * im
-                level = 10 * math.log10(energy * scale + 1e-30)
-                loudest = max(loudest, level)
-                bursts += level > BAND_LIMIT_DBFS
-        heard = sounding * hop / 2.0 / SOUND_RATE
-        peak = max((abs(v) for v in data), default=0)
+            if len(channel) < n:
+                continue
+            parts = np.lib.stride_tricks.sliding_window_view(channel, n)[::hop]
+            parts = parts[np.any(parts != 0, axis=1)]
+            spectrum = np.fft.rfft(parts / 32768.0 * window, axis=1)[:, first:]
+            energy = np.sum(np.abs(spectrum) ** 2, axis=1)
+            levels.append(10 * np.log10(energy * scale + 1e-30))
+        levels = np.concatenate(levels) if levels else np.zeros(0)
+        loudest = float(levels.max()) if len(levels) else -200.0
+        bursts = int(np.count_nonzero(levels > BAND_LIMIT_DBFS))
+        heard = len(levels) * hop / 2.0 / SOUND_RATE
+        peak = int(np.abs(data.astype(np.int32)).max()) if len(data) else 0
         log("   sound: %.1f s captured, %.1f s sounding, peak %.1f dBFS, loudest above %d Hz "
             "%.1f dBFS" % (len(data) / 2.0 / SOUND_RATE, heard,
-                           20 * math.log10(max(peak, 1) / 32768.0), BAND_FROM_HZ, loudest))
+                           20 * np.log10(max(peak, 1) / 32768.0), BAND_FROM_HZ, loudest))
         if clipped:
             raise Failure("%d samples of the mixed sound are clipped at full scale" % clipped)
         if bursts:
@@ -437,48 +372,28 @@ class SoundCapture:
 # An X server of our own.
 
 class XConnection:
-    """Just enough of the X protocol to read a window back (GetImage), far quicker than
-    starting ImageMagick for every look."""
+    """A connection of our own to the X server, to read a window back (GetImage), far
+    quicker than starting ImageMagick for every look."""
 
     def __init__(self, display):
-        number = display.split(":", 1)[1].split(".")[0]
-        self.sock = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
-        self.sock.settimeout(20)
-        self.sock.connect("/tmp/.X11-unix/X" + number)
-        self.sock.sendall(struct.pack("<BxHHHHxx", ord("l"), 11, 0, 0, 0))
-        head = self._read(8)
-        extra = self._read(struct.unpack("<H", head[6:8])[0] * 4)
-        if head[0] != 1:
-            raise OSError("X connection refused: %r" % extra[:head[1]])
-
-    def _read(self, n):
-        data = bytearray()
-        while len(data) < n:
-            chunk = self.sock.recv(n - len(data))
-            if not chunk:
-                raise OSError("X server closed the connection")
-            data += chunk
-        return bytes(data)
+        self.display = xdisplay.Display(display)
 
     def get_image(self, window, w, h):
         """The window's pixels as an Image, or None when the server refuses (no such
         window, or not viewable)."""
-        self.sock.sendall(struct.pack("<BBHIhhHHI", 73, 2, 5, window, 0, 0, w, h, 0xFFFFFFFF))
-        head = self._read(32)
-        if head[0] == 0:
+        try:
+            reply = self.display.create_resource_object("window", window).get_image(
+                0, 0, w, h, X.ZPixmap, 0xFFFFFFFF)
+        except xerror.XError:
             return None
-        data = self._read(struct.unpack("<I", head[4:8])[0] * 4)
-        if len(data) < 4 * w * h:
+        # A 24-bit window is read as 32-bit words, the pad byte above 0xRRGGBB.
+        words = np.frombuffer(reply.data, dtype="<u4")
+        if words.size < w * h:
             raise OSError("unexpected image layout from the X server")
-        pixels = bytearray(data[:4 * w * h])
-        pixels[3::4] = bytes(w * h)          # the pad byte above the 0xRRGGBB value
-        px = array.array("I", pixels)
-        if sys.byteorder != "little":
-            px.byteswap()
-        return Image(w, h, px)
+        return Image(w, h, words[:w * h] & 0xFFFFFF)
 
     def close(self):
-        self.sock.close()
+        self.display.close()
 
 
 class Xvfb:
@@ -599,12 +514,41 @@ class Game:
                 raise Failure("timed out after %.0f s waiting for %s" % (timeout, what))
             time.sleep(interval)
 
+    # -- holding the game still ------------------------------------------------
+    def hold(self, timeout=10):
+        """Stops every thread of the game (SIGSTOP) and returns once all of them are
+        stopped: the window cannot change while it is read."""
+        self.check_alive()
+        os.kill(self.proc.pid, signal.SIGSTOP)
+        tasks = "/proc/%d/task" % self.proc.pid
+        deadline = time.monotonic() + timeout
+        while True:
+            try:
+                states = []
+                for task in os.listdir(tasks):
+                    with open(os.path.join(tasks, task, "stat")) as f:
+                        states.append(f.read().rsplit(")", 1)[1].split()[0])
+            except OSError:
+                states = None           # a thread ended as we looked: look again
+            if states and all(state in "tT" for state in states):
+                return
+            self.check_alive()
+            if time.monotonic() > deadline:
+                raise Failure("the game's threads did not stop (%s)" % states)
+            time.sleep(0.001)
+
+    def release(self):
+        os.kill(self.proc.pid, signal.SIGCONT)
+
+    def search_window(self):
+        """The game's window, or None while it has none."""
+        rc, out = self.xvfb.xdotool("search", "--name", "^Vorlix$")
+        return out.split()[0] if rc == 0 and out else None
+
     # -- window ----------------------------------------------------------------
     def find_window(self, timeout=30):
-        def search():
-            rc, out = self.xvfb.xdotool("search", "--name", "^Vorlix$")
-            return out.split()[0] if rc == 0 and out else None
-        self.window = self.wait_until("the Vorlix window", search, timeout, interval=0.02)
+        self.window = self.wait_until("the Vorlix window", self.search_window, timeout,
+                                      interval=0.02)
         return self.window
 
     def capture(self):
@@ -612,47 +556,34 @@ class Game:
         shot = self.capture_window()
         if self.scale == 1:
             return shot
-        s = self.scale
-        out = Image(DISPLAY_W, DISPLAY_H)
-        for y in range(DISPLAY_H):
-            src = y * s * shot.w
-            out.px[y * DISPLAY_W:(y + 1) * DISPLAY_W] = shot.px[src:src + shot.w:s]
-        return out
+        return Image(DISPLAY_W, DISPLAY_H, shot.a[::self.scale, ::self.scale])
+
+    def try_capture(self):
+        """The window as the display shows it now, or None while it cannot be read."""
+        shot = self.try_capture_window()
+        if shot is None or self.scale == 1:
+            return shot
+        return Image(DISPLAY_W, DISPLAY_H, shot.a[::self.scale, ::self.scale])
 
     def capture_window(self):
         """The whole window, at its own size."""
-        w, h = DISPLAY_W * self.scale, DISPLAY_H * self.scale
+        for _ in range(5):
+            img = self.try_capture_window()
+            if img is not None:
+                return img
+            time.sleep(0.1)
+        raise Failure("could not read the window")
+
+    def try_capture_window(self):
+        """The whole window, or None while it cannot be read (not mapped yet)."""
+        self.check_alive()
         if self.x is None:
             try:
                 self.x = self.xvfb.connect()
-            except OSError:
-                self.x = False
-        if self.x:
-            for _ in range(5):
-                self.check_alive()
-                img = self.x.get_image(int(self.window), w, h)
-                if img is not None:
-                    return img
-                time.sleep(0.1)
-            raise Failure("could not read the window")
-        return self.capture_with_import(w, h)
-
-    def capture_with_import(self, w, h):
-        """The same through ImageMagick, when the X connection cannot be made."""
-        last_error = ""
-        for _ in range(5):
-            self.check_alive()
-            out = subprocess.run(
-                ["import", "-silent", "-window", self.window, "-depth", "8", "ppm:-"],
-                env=self.xvfb.env, capture_output=True, timeout=30)
-            if out.returncode == 0:
-                img = parse_ppm(out.stdout)
-                if (img.w, img.h) != (w, h):
-                    raise Failure("window is %dx%d, not %dx%d" % (img.w, img.h, w, h))
-                return img
-            last_error = out.stderr.decode(errors="replace")
-            time.sleep(0.1)
-        raise Failure("could not read the window: " + last_error)
+            except Exception as e:      # python3-xlib raises its own kinds
+                raise Failure("no X connection to %s: %s" % (self.xvfb.display, e))
+        return self.x.get_image(int(self.window), DISPLAY_W * self.scale,
+                                DISPLAY_H * self.scale)
 
     def wait_for_screen(self, what, expected, pixels=None, ratio=0.995, timeout=30,
                         interval=0.05):

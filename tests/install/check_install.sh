@@ -139,7 +139,9 @@ python3 -c 'import socket, sys; socket.socket(socket.AF_UNIX).bind(sys.argv[1])'
 dead=77
 while [ -e "/tmp/.X11-unix/X$dead" ] || [ -e "/tmp/.X$dead-lock" ]; do dead=$((dead + 1)); done
 dead=:$dead
-Xvfb -displayfd 3 -screen 0 640x480x24 -nolisten tcp 3>"$prefix/xvfb" >/dev/null 2>&1 &
+# -noreset: without it the server resets as each launcher's xdpyinfo leaves, and refuses
+# the next one for that moment.
+Xvfb -displayfd 3 -screen 0 640x480x24 -nolisten tcp -noreset 3>"$prefix/xvfb" >/dev/null 2>&1 &
 xvfb=$!
 trap 'kill $xvfb 2>/dev/null; wait $xvfb 2>/dev/null; rm -rf "$prefix"' EXIT
 for _ in $(seq 300); do [ -s "$prefix/xvfb" ] && break; sleep 0.1; done
@@ -178,4 +180,31 @@ compat    1 Wayland DISPLAY=$dead WAYLAND_DISPLAY=wayland-gone $run
 classic   1 answer  DISPLAY=$dead WAYLAND_DISPLAY=wayland-live $run
 compat    0 -       SDL_VIDEODRIVER=dummy DISPLAY=$dead
 EOF
+
+# xdpyinfo stand-ins: one refuses its first connection, as a server in the middle of a
+# reset does, then answers; one never answers. The launcher asks twice, and a refusal
+# keeps xdpyinfo's own words and status.
+mkdir "$prefix/fake-x"
+cat > "$prefix/fake-x/xdpyinfo" <<FAKE
+#!/bin/sh
+echo asked >> "$prefix/fake-x/asked"
+if [ "\$(wc -l < "$prefix/fake-x/asked")" -lt 2 ] && [ -z "\${FAKE_X_NEVER-}" ]; then
+  echo 'xdpyinfo:  unable to open display ":9".' >&2; exit 1
+fi
+[ -z "\${FAKE_X_NEVER-}" ] || { echo 'the fake server is down' >&2; exit 3; }
+echo '  dimensions:    1280x1024 pixels (338x270 millimeters)'
+FAKE
+chmod +x "$prefix/fake-x/xdpyinfo"
+fake_path=PATH=$prefix/fake-x:$PATH
+launch "$prefix/games/vorlix-compat" DISPLAY=:9 "$fake_path"
+[ $rc = 0 ] && [ -z "$err" ] && [ "$(wc -l < "$prefix/fake-x/asked")" = 2 ] ||
+  fail "a display that answers the second time was not taken"
+# Its second answer is the one measured: 1280x1024 fits scale 3.
+grep -qx "scaling: 3 nearest" <<<"$out" || fail "the screen was not measured from the second answer"
+rm "$prefix/fake-x/asked"
+launch "$prefix/games/vorlix-compat" DISPLAY=:9 "$fake_path" FAKE_X_NEVER=1
+[ $rc = 1 ] && [ -z "$out" ] && [ "$(wc -l <<<"$err")" = 1 ] &&
+  [ "$(wc -l < "$prefix/fake-x/asked")" = 2 ] &&
+  grep -q 'X display :9 does not answer (the fake server is down, status 3)' <<<"$err" ||
+  fail "a display that never answers: xdpyinfo's words and status are not told"
 echo "install layout ok"
