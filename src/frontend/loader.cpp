@@ -3,6 +3,7 @@
 #include "frontend/loader.h"
 
 #include <cstdio>
+#include <iterator>
 
 #include "assets/loading.h"
 #include "assets/pictures.h"
@@ -56,7 +57,7 @@ void load_faces_and_check() {
 
 // The 40 steps behind the progress bar, in the order the bar counts them.
 using Load_Step = void (*)();
-const Load_Step load_steps[load_items] = {
+const Load_Step load_steps[] = {
     [] { screen_intro2 = main_game->make_screen("graphics/backround_intro2.bmp"); },
     [] {
         screen_game = main_game->make_screen("graphics/backround_game.bmp");
@@ -177,6 +178,7 @@ const Load_Step load_steps[load_items] = {
     [] { make_frame_set("graphics/faces/hint_template%d.bmp", game_face_hint); },
     [] { make_frame_set("graphics/faces/sad_template%d.bmp", game_face_sad); },
 };
+static_assert(std::size(load_steps) == load_items, "the progress bar counts every step");
 
 void set_window_icon() {
     icon_img = load_checked_bmp("graphics/icon.bmp");
@@ -230,7 +232,7 @@ void wire_callbacks() {
 }
 
 // A keyed picture in the display's format, stored as runs: a blit then copies each run of
-// kept pixels whole and skips the transparent ones, the same pixels as before.
+// kept pixels whole and skips the transparent ones, the same pixels as a keyed blit.
 SDL_Surface* in_runs(SDL_Surface* picture) {
     if (picture != nullptr && (picture->flags & SDL_SRCCOLORKEY) != 0)
         SDL_SetColorKey(picture, SDL_SRCCOLORKEY | SDL_RLEACCEL, picture->format->colorkey);
