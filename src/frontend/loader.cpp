@@ -209,23 +209,12 @@ void load_everything() {
     }
 }
 
-void show_pause_and_sound_off() {
-    Screen_Layout* game = main_game->get_screen(screen_game);
-    game->get_button(screen_game_button_resume)->deactivate();
-    game->get_button(screen_game_button_sound_on)->deactivate();
-}
-
-void wire_callbacks() {
+void wire_menu_callbacks() {
     main_game->get_screen(screen_intro2)->set_load_func(load_screen_intro2);
     main_game->get_screen(screen_instructions)->set_buttonpress_func(button_screen_instructions);
     Screen_Layout* playchoice = main_game->get_screen(screen_playchoice);
     playchoice->set_load_func(load_screen_playchoice);
     playchoice->set_buttonpress_func(button_screen_playchoice);
-    Screen_Layout* game = main_game->get_screen(screen_game);
-    game->set_load_func(load_screen_game);
-    game->set_buttonpress_func(button_screen_game);
-    game->set_buttonover_func(motion_screen_game);
-    game->set_energy_out_func(energy_ran_out);
     Screen_Layout* gameover = main_game->get_screen(screen_gameover);
     gameover->set_load_func(load_screen_gameover);
     gameover->set_buttonpress_func(button_screen_gameover);
@@ -290,9 +279,9 @@ void load_screen_intro() {
     stamp_face_template();
     fit_play_pictures_to_display();
     draw_play_pictures_once();
-    make_board_buttons();
-    show_pause_and_sound_off();
-    wire_callbacks();
+    reset_game_state();
+    wire_game_screen();
+    wire_menu_callbacks();
     make_clips();
     start_up_wait(before_title_ms);
     main_game->fade_screen(screen_intro2);
@@ -316,6 +305,18 @@ void show_load_progress(int n) {
     std::snprintf(text, sizeof text, "%d%c", n * 100 / load_items, '%');
     main_game->draw_text(load_bar_centre_x, load_bar_centre_y, text, progress_text_size, true, true,
                          -1, -1, -1);
+}
+
+void wire_game_screen() {
+    make_board_buttons();
+    // Of the two pairs sharing a place, pause and sound off show first; nothing is drawn.
+    Screen_Layout* game = main_game->get_screen(screen_game);
+    game->get_button(screen_game_button_resume)->deactivate();
+    game->get_button(screen_game_button_sound_on)->deactivate();
+    game->set_load_func(load_screen_game);
+    game->set_buttonpress_func(button_screen_game);
+    game->set_buttonover_func(motion_screen_game);
+    game->set_energy_out_func(energy_ran_out);
 }
 
 // Column by column, each from the top, so that a cell's button is boardstart + col*8 + row.
