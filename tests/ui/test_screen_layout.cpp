@@ -289,13 +289,13 @@ TEST_F(Screen, WithHoverCallbackPicturesStillFollowEveryMotion) {
         std::vector<Hover> heard;
     };
     const Step steps[] = {
-        {10, 50, grey, green, {{1, true}}},    // onto the lower button
-        {10, 10, green, red, {{0, true}}},     // straight up: the lower one goes out
-        {110, 10, red, red, {{0, false}}},     // onto a cell: its entry waits
-        {111, 10, red, red, {{2, true}}},      // reported now
-        {160, 10, red, red, {{2, false}}},     // from one cell straight into the next
+        {10, 50, grey, green, {{1, true}}},  // onto the lower button
+        {10, 10, green, red, {{0, true}}},   // straight up: the lower one goes out
+        {110, 10, red, red, {{0, false}}},   // onto a cell: its entry waits
+        {111, 10, red, red, {{2, true}}},    // reported now
+        {160, 10, red, red, {{2, false}}},   // from one cell straight into the next
         {161, 10, red, red, {{3, true}}},
-        {10, 50, red, green, {{1, true}}},     // back onto the lower button: the cell waits
+        {10, 50, red, green, {{1, true}}},  // back onto the lower button: the cell waits
         {11, 50, red, green, {{3, false}}},
     };
     for (const Step& s : steps) {
