@@ -22,9 +22,6 @@ export TSAN_OPTIONS=halt_on_error=0:exitcode=66:second_deadlock_stack=1
 if [ -f "$root/tests/sanitizer-suppressions/lsan.txt" ]; then
   export LSAN_OPTIONS=suppressions="$root/tests/sanitizer-suppressions/lsan.txt":print_suppressions=0
 fi
-if [ -f "$root/tests/sanitizer-suppressions/tsan.txt" ]; then
-  TSAN_OPTIONS="$TSAN_OPTIONS:suppressions=$root/tests/sanitizer-suppressions/tsan.txt"
-fi
 
 # The broken-asset runs test start-up against damaged files, not the code's threads or
 # memory: they run once, in the release build above. So does the game through the

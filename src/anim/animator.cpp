@@ -188,17 +188,21 @@ Counter_Step step_score_or_energy(Screen_Layout* screen) {
     return Counter_Step::drawn;
 }
 
+// The swap is asked once whether it has finished, and that one answer decides: a
+// discontinue() landing between two looks would have it removed without its end picture.
 bool step_swap(Screen_Layout* screen) {
-    bool drawn = false;
+    Swap_Animation* swap = screen->swap_anim.load();
+    if (swap == nullptr) return false;
+    if (!swap->EOL()) {
+        swap->display_next_image();
+        return true;
+    }
     // A swap stopped half-way (a new move began) would leave its faces between the cells
     // or sad: before it goes, it shows where it would have ended, which is what the board
     // holds there. A new swap over one of its cells redraws that cell itself.
-    Swap_Animation* swap = screen->swap_anim.load();
-    if (swap != nullptr && swap->EOL() && !swap->shows_end) {
-        swap->draw_end_image();
-        drawn = true;
-    }
-    if (step_slot(screen->swap_anim) == Step::shown) drawn = true;
+    const bool drawn = !swap->shows_end;
+    if (drawn) swap->draw_end_image();
+    remove_from_slot(screen->swap_anim, swap);
     return drawn;
 }
 
@@ -271,9 +275,9 @@ void animator_tick(Screen_Layout* screen) {
                 if (!animator_one_tick(screen)) break;
                 last_tick = main_game->current_time();
                 // Right after a tick the next five looks could never find 50 ms gone: one
-                // sleep of their length wakes the handheld once instead of five times and
-                // the tick still comes on the sixth look, as before. A stop is noticed up
-                // to that much later.
+                // sleep of their length wakes the handheld once instead of five times, and
+                // the tick still comes on the sixth look. A stop is noticed up to that much
+                // later.
                 sleep_ms = animator_sleep_ms * animator_idle_looks;
             }
             SDL_Delay(sleep_ms);

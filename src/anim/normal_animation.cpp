@@ -1,6 +1,5 @@
 // anim/normal_animation.cpp: a list of pictures played once, centred on one cell.
-// Threads: built and discontinued on the main thread; stepped on the animator thread,
-// which reads the cell's kind from the board when the list ends.
+// Threads: built and discontinued on the main thread; stepped on the animator thread.
 #include "anim/normal_animation.h"
 
 #include "assets/pictures.h"
@@ -20,13 +19,12 @@ int cell_centred_on(int x, int y) {
     return cell_index(col, row);
 }
 
-// The cell at rest: the background under it and its plain face, as the board holds it.
-void draw_plain_face(int cell) {
+// The cell at rest: the background under it and the plain face of the given kind.
+void draw_plain_face(int cell, int kind) {
     if (cell < 0) return;
     const int x = cell_left(cell_col(cell));
     const int y = cell_top(cell_row(cell));
     main_game->draw_noflip(x, y, game_backround, x, y, face_size, face_size);
-    const int kind = board[cell].load();
     if (kind >= 0 && kind < max_face_kinds)
         main_game->draw_noflip(x, y, game_face[kind], 0, 0, 0, 0);
 }
@@ -35,11 +33,14 @@ void draw_plain_face(int cell) {
 
 Normal_Animation::Normal_Animation(int centre_x, int centre_y, SDL_Surface** frames)
     : centre_x(centre_x), centre_y(centre_y), frames(frames), shown_frame(-1), frame_clock(0.0),
-      cell(cell_centred_on(centre_x, centre_y)), finished(0) {}
+      cell(cell_centred_on(centre_x, centre_y)), kind(cell >= 0 ? board[cell].load() : -1),
+      finished(0) {}
 
 // Entry 0 is never drawn: the first step shows entry 1. The step that meets the list's end
 // puts the cell's plain face back: a blink or hint frame is not the face at rest (the face
-// sets stamp their finish on the still faces only), and nothing else would redraw it.
+// sets stamp their finish on the still faces only), and nothing else would redraw it. The
+// face is the one the list was started for, not the board's: a move changes the board
+// before it stops the blinks on its cells, and the swap or drop then draws those cells.
 void Normal_Animation::display_next_image() {
     frame_clock += 1.0;
     int i = static_cast<int>(frame_clock);
@@ -49,7 +50,7 @@ void Normal_Animation::display_next_image() {
     shown_frame = i;
     SDL_Surface* picture = frames != nullptr ? frames[i] : nullptr;
     if (picture == nullptr) {
-        draw_plain_face(cell);
+        draw_plain_face(cell, kind);
         return;
     }
     main_game->draw_noflip(centre_x - picture->w / 2, centre_y - picture->h / 2, picture, 0, 0, 0,

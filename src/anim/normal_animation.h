@@ -18,5 +18,6 @@ public:
     int shown_frame;
     double frame_clock;
     int cell;  // the cell centred on (centre_x, centre_y); -1 when none is
+    int kind;  // the cell's kind when the list began: the face it ends on
     std::atomic<int> finished;
 };

@@ -12,9 +12,6 @@ struct Canvas_Box {
     int w, h;
 };
 
-constexpr int centre_x(const Canvas_Box& box) { return box.x + box.w / 2; }
-constexpr int centre_y(const Canvas_Box& box) { return box.y + box.h / 2; }
-
 // Loading screen: the bar and its percentage are centred on (260, 380).
 constexpr int load_bar_centre_x = 260;
 constexpr int load_bar_centre_y = 380;

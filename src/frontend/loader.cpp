@@ -3,6 +3,7 @@
 #include "frontend/loader.h"
 
 #include <cstdio>
+#include <iterator>
 
 #include "assets/loading.h"
 #include "assets/pictures.h"
@@ -56,7 +57,7 @@ void load_faces_and_check() {
 
 // The 40 steps behind the progress bar, in the order the bar counts them.
 using Load_Step = void (*)();
-const Load_Step load_steps[load_items] = {
+const Load_Step load_steps[] = {
     [] { screen_intro2 = main_game->make_screen("graphics/backround_intro2.bmp"); },
     [] {
         screen_game = main_game->make_screen("graphics/backround_game.bmp");
@@ -177,6 +178,7 @@ const Load_Step load_steps[load_items] = {
     [] { make_frame_set("graphics/faces/hint_template%d.bmp", game_face_hint); },
     [] { make_frame_set("graphics/faces/sad_template%d.bmp", game_face_sad); },
 };
+static_assert(std::size(load_steps) == load_items, "the progress bar counts every step");
 
 void set_window_icon() {
     icon_img = load_checked_bmp("graphics/icon.bmp");
@@ -207,30 +209,19 @@ void load_everything() {
     }
 }
 
-void show_pause_and_sound_off() {
-    Screen_Layout* game = main_game->get_screen(screen_game);
-    game->get_button(screen_game_button_resume)->deactivate();
-    game->get_button(screen_game_button_sound_on)->deactivate();
-}
-
-void wire_callbacks() {
+void wire_menu_callbacks() {
     main_game->get_screen(screen_intro2)->set_load_func(load_screen_intro2);
     main_game->get_screen(screen_instructions)->set_buttonpress_func(button_screen_instructions);
     Screen_Layout* playchoice = main_game->get_screen(screen_playchoice);
     playchoice->set_load_func(load_screen_playchoice);
     playchoice->set_buttonpress_func(button_screen_playchoice);
-    Screen_Layout* game = main_game->get_screen(screen_game);
-    game->set_load_func(load_screen_game);
-    game->set_buttonpress_func(button_screen_game);
-    game->set_buttonover_func(motion_screen_game);
-    game->set_energy_out_func(energy_ran_out);
     Screen_Layout* gameover = main_game->get_screen(screen_gameover);
     gameover->set_load_func(load_screen_gameover);
     gameover->set_buttonpress_func(button_screen_gameover);
 }
 
 // A keyed picture in the display's format, stored as runs: a blit then copies each run of
-// kept pixels whole and skips the transparent ones, the same pixels as before.
+// kept pixels whole and skips the transparent ones, the same pixels as a keyed blit.
 SDL_Surface* in_runs(SDL_Surface* picture) {
     if (picture != nullptr && (picture->flags & SDL_SRCCOLORKEY) != 0)
         SDL_SetColorKey(picture, SDL_SRCCOLORKEY | SDL_RLEACCEL, picture->format->colorkey);
@@ -288,9 +279,9 @@ void load_screen_intro() {
     stamp_face_template();
     fit_play_pictures_to_display();
     draw_play_pictures_once();
-    make_board_buttons();
-    show_pause_and_sound_off();
-    wire_callbacks();
+    reset_game_state();
+    wire_game_screen();
+    wire_menu_callbacks();
     make_clips();
     start_up_wait(before_title_ms);
     main_game->fade_screen(screen_intro2);
@@ -314,6 +305,18 @@ void show_load_progress(int n) {
     std::snprintf(text, sizeof text, "%d%c", n * 100 / load_items, '%');
     main_game->draw_text(load_bar_centre_x, load_bar_centre_y, text, progress_text_size, true, true,
                          -1, -1, -1);
+}
+
+void wire_game_screen() {
+    make_board_buttons();
+    // Of the two pairs sharing a place, pause and sound off show first; nothing is drawn.
+    Screen_Layout* game = main_game->get_screen(screen_game);
+    game->get_button(screen_game_button_resume)->deactivate();
+    game->get_button(screen_game_button_sound_on)->deactivate();
+    game->set_load_func(load_screen_game);
+    game->set_buttonpress_func(button_screen_game);
+    game->set_buttonover_func(motion_screen_game);
+    game->set_energy_out_func(energy_ran_out);
 }
 
 // Column by column, each from the top, so that a cell's button is boardstart + col*8 + row.

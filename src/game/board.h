@@ -1,5 +1,6 @@
 // game/board.h: board and line rules: runs, their removal, dealing, and the swap tests.
-// Threads: main thread only. No SDL here.
+// Threads: every function here runs on the main thread, which alone writes the board; the
+// animator reads its cells meanwhile (game/globals.h). No SDL here.
 // Coordinates are trusted: callers pass cells on the board.
 #pragma once
 

@@ -2,26 +2,28 @@
 // Threads: main and animator, as documented in the header. No SDL here.
 #include "game/globals.h"
 
-std::atomic<int> board[board_cells] = {};
-int faces_in_play = 0;
+// The state words take their start values from reset_game_state(), which start-up runs
+// before any of them is read.
+std::atomic<int> board[board_cells];
+int faces_in_play;
 
-std::atomic<int> points{0};
-std::atomic<int> old_points{0};
-std::atomic<int> timer_points{0};
+std::atomic<int> points;
+std::atomic<int> old_points;
+std::atomic<int> timer_points;
 
-std::atomic<int> win_points{0};
-std::atomic<int> old_win_points{0};
-std::atomic<int> timer_win_points{0};
-std::atomic<int> timer_old_points{0};
+std::atomic<int> win_points;
+std::atomic<int> old_win_points;
+std::atomic<int> timer_win_points;
+std::atomic<int> timer_old_points;
 
-std::atomic<int> playchoice_option{0};  // set to moves mode whenever the mode-choice screen shows
+std::atomic<int> playchoice_option;
 
-int selected_col = -1;
-int selected_row = -1;
+int selected_col;
+int selected_row;
 
-int game_round = 0;
+int game_round;
 
-std::atomic<int> game_paused{0};
+std::atomic<int> game_paused;
 
 std::atomic<int> game_serial{0};
 
@@ -38,3 +40,20 @@ int screen_game_button_boardstart = -1;
 int sound_roundstart = -1;
 int sound_badchoice = -1;
 int sound_goodchoice = -1;
+
+void reset_game_state() {
+    for (auto& cell : board) cell.store(0);
+    faces_in_play = 0;
+    points.store(0);
+    old_points.store(0);
+    timer_points.store(0);
+    win_points.store(0);
+    old_win_points.store(0);
+    timer_win_points.store(0);
+    timer_old_points.store(0);
+    playchoice_option.store(1);  // moves, which the mode choice opens on
+    selected_col = -1;
+    selected_row = -1;
+    game_round = 0;
+    game_paused.store(0);
+}

@@ -52,6 +52,13 @@ extern std::atomic<int> game_paused;
 // the game in its report, so that a late report never ends a newer game.
 extern std::atomic<int> game_serial;
 
+// Every word above but game_serial back to its value before the first game: kind 0 on
+// every cell, no kinds in play, no round, score, targets or selection, moves mode, not
+// paused. game_serial keeps counting, so that a late report of an earlier game never
+// names a later one. Main thread, while no animator runs: run by start-up, and by the
+// tests before each case, so that both start from the same state.
+void reset_game_state();
+
 // The game screen, the screens its flow goes to, its buttons and its clips: made by the
 // loader during start-up, -1 until then; read-only afterwards by both threads.
 extern int screen_game;

@@ -21,7 +21,7 @@ extern std::atomic<int> sounds_on;
 
 // Shared word. Set before drawing starts by a probe or test that compares pixels; read by
 // both drawing threads. When true, every drawing and flip goes through SDL's own blitters
-// and stretch, as the game drew before its faster ways: both must give the same pixels.
+// and stretch: the reference that the faster ways must match pixel for pixel.
 extern std::atomic<bool> sdl_drawing_only;
 
 // How a fade waits between its steps: SDL_Delay in the game. Probes put a recorder here

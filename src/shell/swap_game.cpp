@@ -198,7 +198,7 @@ void Swap_Game::post_energy_out(int game) {
     SDL_PushEvent(&event);
 }
 
-// Wall-clock seconds since start with millisecond steps (ftime's reading, without ftime).
+// Wall-clock seconds since start, in whole milliseconds.
 double Swap_Game::current_time() {
     timeval now;
     gettimeofday(&now, nullptr);

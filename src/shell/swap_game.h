@@ -51,7 +51,7 @@ public:
     void run_game();
     double current_time();  // also called by the animator thread
     // Any thread: queues energy_out_event for the given game. A full queue drops it: the
-    // game then ends at the next press or hover on the game screen, as it did without.
+    // game then ends at the next press or hover on the game screen, which look first.
     void post_energy_out(int game);
 
     // Canvas and text (both threads).

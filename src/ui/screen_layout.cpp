@@ -72,19 +72,28 @@ void Screen_Layout::do_mousepress(int x, int y) {
     }
 }
 
+// Every active button with a picture follows the pointer on every motion, so that none
+// stays lit after the pointer has left it. The hover callback still hears one change a
+// motion, told after the walk: it may show another screen. A button without pictures that
+// changes after that first one is not tested, so its change (a face entered) is reported
+// at the next motion instead of being lost.
 void Screen_Layout::do_mousemovement(int x, int y) {
     const int cx = canvas_x_from_display(x);
     const int cy = canvas_y_from_display(y);
+    int changed_id = -1;
+    int change = 0;
     for (int id = 0; id < button_count; id++) {
         Screen_Button* button = buttons[id];
         if (!button->is_active()) continue;
-        const int change = button->test_for_draw(cx, cy);
-        // With a callback, one change per motion: the rest wait for the next motion.
-        if (buttonover_func != nullptr && change != 0) {
-            buttonover_func(id, change == 2);
-            return;
+        const bool has_pictures = button->img_off != nullptr || button->img_over != nullptr;
+        if (buttonover_func != nullptr && change != 0 && !has_pictures) continue;
+        const int result = button->test_for_draw(cx, cy);
+        if (change == 0 && result != 0) {
+            changed_id = id;
+            change = result;
         }
     }
+    if (buttonover_func != nullptr && change != 0) buttonover_func(changed_id, change == 2);
 }
 
 void Screen_Layout::do_energy_out(int game) {

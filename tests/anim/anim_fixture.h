@@ -60,15 +60,12 @@ protected:
         game_selector = nullptr;
         game_progress_bar = nullptr;
         game_progress_bar_empty = nullptr;
+        reset_game_state();
+        // Five kinds on the board in diagonals, and round 1's targets.
         for (int i = 0; i < board_cells; i++) board[i] = (cell_col(i) + cell_row(i)) % 5;
-        sounds_on = 0;
-        game_paused = 0;
-        playchoice_option = 1;
-        points = old_points = timer_points = 0;
         win_points = 240;
-        old_win_points = 0;
         timer_win_points = 240;
-        timer_old_points = 0;
+        sounds_on = 0;
     }
 
     void TearDown() override {

@@ -18,7 +18,7 @@ constexpr Rgb blink_colours[] = {{16, 16, 16}, {248, 64, 0}, {0, 128, 64}, {128,
 
 // --- Normal_Animation -------------------------------------------------------------------
 
-TEST_F(Anim_Test, BlinkListShowsEntriesOneToThreeThenThePlainFaceAgain) {
+TEST_F(Anim_Test, BlinkListShowsEntriesOneToThreeThenTheFaceItBeganOn) {
     // Entry 1 is smaller than a face, so its centring shows.
     SDL_Surface* frames[frame_slots_per_kind] = {
         picture(35, 35, blink_colours[0]), picture(21, 21, blink_colours[1]),
@@ -38,19 +38,22 @@ TEST_F(Anim_Test, BlinkListShowsEntriesOneToThreeThenThePlainFaceAgain) {
     EXPECT_EQ(at(cx - 17, cy - 17), to_565(blink_colours[3]));
     EXPECT_FALSE(screen->cell_anims[cell_index(col, row)].load()->EOL());
 
-    // The step that takes the terminator puts back the face the board holds there: the
-    // last frame of a list is not the still face.
+    // The step that takes the terminator puts back the still face the list began on (the
+    // last frame of a list is not the still face), even though a move has meanwhile put
+    // another kind there: the move's own swap or drop draws that one.
+    const int began_on = board[cell_index(col, row)];
     board[cell_index(col, row)] = 6;
+    ASSERT_NE(began_on, 6);
     tick();
     ASSERT_NE(screen->cell_anims[cell_index(col, row)].load(), nullptr);
     EXPECT_TRUE(screen->cell_anims[cell_index(col, row)].load()->EOL());
-    EXPECT_EQ(at(cx - 17, cy - 17), to_565(face_colours[6]));
-    EXPECT_EQ(at(cx + 17, cy + 17), to_565(face_colours[6]));
+    EXPECT_EQ(at(cx - 17, cy - 17), to_565(face_colours[began_on]));
+    EXPECT_EQ(at(cx + 17, cy + 17), to_565(face_colours[began_on]));
     EXPECT_EQ(at(cx - 18, cy), to_565(stale_colour));  // the cell's square only
     EXPECT_EQ(at(cx, cy + 18), to_565(stale_colour));
     tick();
     EXPECT_EQ(screen->cell_anims[cell_index(col, row)].load(), nullptr);
-    EXPECT_EQ(at(cx, cy), to_565(face_colours[6]));
+    EXPECT_EQ(at(cx, cy), to_565(face_colours[began_on]));
 }
 
 TEST_F(Anim_Test, ShortBlinkListsShowThePlainFaceAndEndAfterOneStep) {
@@ -378,6 +381,44 @@ TEST_F(Swap_Test, SwapStoppedBeforeItsEndShowsItsEndBeforeItGoes) {
         EXPECT_TRUE(same_pixels(canvas, expected));
         EXPECT_TRUE(display_shows(expected));
     }
+}
+
+// The animator asks a swap whether it has finished; a discontinue() from the main thread can
+// land right after that look. The link wraps Swap_Animation::EOL so that a test can make it
+// land there, every time.
+int discontinue_after_looks = -1;  // looks still to pass before the stop; -1 = never
+
+}  // namespace
+
+extern "C" int __real__ZN14Swap_Animation3EOLEv(Swap_Animation* swap);
+
+extern "C" int __wrap__ZN14Swap_Animation3EOLEv(Swap_Animation* swap) {
+    const int finished = __real__ZN14Swap_Animation3EOLEv(swap);
+    if (discontinue_after_looks >= 0 && discontinue_after_looks-- == 0) swap->discontinue();
+    return finished;
+}
+
+namespace {
+
+TEST_F(Swap_Test, SwapStoppedRightAfterTheTicksLookStillShowsItsEnd) {
+    const int ca = 4, cb = 5, row = 2;
+    const int kind_from_a = 1, kind_from_b = 3;
+    board[cell_index(ca, row)] = kind_from_b;
+    board[cell_index(cb, row)] = kind_from_a;
+    SDL_Surface* expected = copy_of_canvas();
+    paint_on(expected, cell_left(ca), cell_top(row), 85, 35, backround_colour);
+    paint_on(expected, cell_left(ca), cell_top(row), 35, 35, face_colours[kind_from_b]);
+    paint_on(expected, cell_left(cb), cell_top(row), 35, 35, face_colours[kind_from_a]);
+
+    screen->start_swap_animation(ca, row, cb, row, true);
+    tick();
+    tick();  // half-way
+    discontinue_after_looks = 0;
+    tick();
+    discontinue_after_looks = -1;
+    tick();
+    EXPECT_EQ(screen->swap_anim.load(), nullptr);
+    EXPECT_TRUE(same_pixels(canvas, expected));
 }
 
 TEST_F(Swap_Test, SwapCoversExactlyItsTwoCells) {

@@ -19,6 +19,7 @@
 #include "assets/places.h"
 #include "assets/pictures.h"
 #include "frontend/globals.h"
+#include "frontend/loader.h"
 #include "game/board_picture.h"
 #include "game/board_size.h"
 #include "game/game_flow.h"
@@ -49,29 +50,19 @@ protected:
         game_backround = game->get_screen(screen_game)->get_backround();
         screen_gameover = game->make_screen("graphics/backround_gameover.bmp");
         screen_playchoice = game->make_screen("graphics/backround_playchoice.bmp");
-        Screen_Layout* screen = game->get_screen(screen_game);
-        // Control buttons in the loader's order, sized here since they get no pictures.
-        screen_game_button_pause =
-            screen->make_button(pause_button.x, pause_button.y, nullptr, 40, 40);
-        screen_game_button_resume =
-            screen->make_button(pause_button.x, pause_button.y, nullptr, 40, 40);
-        screen_game_button_sound_off =
-            screen->make_button(sound_button.x, sound_button.y, nullptr, 40, 40);
-        screen_game_button_sound_on =
-            screen->make_button(sound_button.x, sound_button.y, nullptr, 40, 40);
-        screen_game_button_new_game =
-            screen->make_button(new_game_button.x, new_game_button.y, nullptr, 40, 40);
-        screen_game_button_hint =
-            screen->make_button(hint_button.x, hint_button.y, nullptr, 40, 40);
-        screen_game_button_boardstart =
-            screen->make_button(cell_left(0), cell_top(0), nullptr, face_size, face_size);
-        for (int cell = 1; cell < board_cells; ++cell)
-            screen->make_button(cell_left(cell_col(cell)), cell_top(cell_row(cell)), nullptr,
-                                face_size, face_size);
-        screen->set_load_func(load_screen_game);
-        screen->set_buttonpress_func(button_screen_game);
-        screen->set_buttonover_func(motion_screen_game);
-        screen->set_energy_out_func(energy_ran_out);
+        // Control buttons in the loader's order and places, without pictures; the rest of
+        // the screen as start-up wires it.
+        auto make_control = [game](const Canvas_Box& place) {
+            return game->get_screen(screen_game)
+                ->make_button(place.x, place.y, nullptr, place.w, place.h);
+        };
+        screen_game_button_pause = make_control(pause_button);
+        screen_game_button_resume = make_control(pause_button);
+        screen_game_button_sound_off = make_control(sound_button);
+        screen_game_button_sound_on = make_control(sound_button);
+        screen_game_button_new_game = make_control(new_game_button);
+        screen_game_button_hint = make_control(hint_button);
+        wire_game_screen();
 
         for (int kind = 0; kind < max_face_kinds; ++kind) {
             const Rgb colour{(kind * 37) % 256, (kind * 91) % 256, 255 - kind * 11};
@@ -87,20 +78,15 @@ protected:
         screen->stop_animator_engine();
         free_slots();
         test_game()->current_screen = screen_game;
+        reset_game_state();
         face_max = face_kinds;
+        // Round 1 of moves mode under way, its targets out of reach: no move ends the round
+        // unless a test lowers them.
         faces_in_play = 5;
-        playchoice_option.store(1);
         game_round = 1;
-        points.store(0);
-        old_points.store(0);
-        timer_points.store(0);
         win_points.store(100000);
-        old_win_points.store(0);
         timer_win_points.store(100000);
-        selected_col = -1;
-        selected_row = -1;
         sounds_on.store(1);
-        game_paused.store(0);
         button(screen_game_button_pause)->activate();
         button(screen_game_button_resume)->deactivate();
         button(screen_game_button_sound_off)->activate();
@@ -128,10 +114,25 @@ protected:
     // The control buttons are 40x40 from their corner; this presses inside.
     void press_inside(const Canvas_Box& place) { press_at_canvas(place.x + 10, place.y + 10); }
 
+    // The display point that the screen maps onto canvas (cx, cy), or the first below it.
+    static void display_point_of(int cx, int cy, int* x, int* y) {
+        *x = cx / 2;
+        *y = cy * 240 / 520;
+        while (520 * *y / 240 < cy) ++*y;
+    }
+
     void press_at_canvas(int cx, int cy) {
-        int y = cy * 240 / 520;
-        while (520 * y / 240 < cy) ++y;
-        screen->do_mousepress(cx / 2, y);
+        int x = 0;
+        int y = 0;
+        display_point_of(cx, cy, &x, &y);
+        screen->do_mousepress(x, y);
+    }
+
+    void move_to_canvas(int cx, int cy) {
+        int x = 0;
+        int y = 0;
+        display_point_of(cx, cy, &x, &y);
+        screen->do_mousemovement(x, y);
     }
 
     // Two presses: the first cell, then its neighbour.

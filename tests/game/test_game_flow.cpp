@@ -460,6 +460,42 @@ TEST_F(Game_Flow_Test, FaceBlinksWhenThePointerEntersItsCellOnly) {
         EXPECT_EQ(screen->cell_anims[cell].load(), nullptr) << "cell " << cell;
 }
 
+// From a lit HINT straight up onto NEW GAME, then on across the board: each control button
+// shows the picture of where the pointer is, and the face entered still blinks.
+TEST_F(Game_Flow_Test, ControlButtonsLightOnlyUnderThePointer) {
+    set_board_picture(dead_board);
+    const Rgb off{0, 0, 248};
+    const Rgb over{248, 252, 0};
+    const int lit_buttons[] = {screen_game_button_new_game, screen_game_button_hint};
+    for (int id : lit_buttons) {
+        button(id)->img_off = make_solid_picture(control_button_width, control_button_height, off);
+        button(id)->img_over =
+            make_solid_picture(control_button_width, control_button_height, over);
+    }
+    auto shown_on = [](const Canvas_Box& place) {
+        return pixel_at(test_game()->canvas, place.x + 1, place.y + 1);
+    };
+
+    move_to_canvas(hint_button.x + 10, hint_button.y + 10);
+    EXPECT_EQ(shown_on(hint_button), to_565(over));
+    move_to_canvas(new_game_button.x + 10, new_game_button.y + 10);
+    EXPECT_EQ(shown_on(new_game_button), to_565(over));
+    EXPECT_EQ(shown_on(hint_button), to_565(off));
+    hover_cell(3, 4);  // NEW GAME left: the cell's entry is heard at the next motion
+    EXPECT_EQ(shown_on(new_game_button), to_565(off));
+    EXPECT_EQ(screen->cell_anims[cell_index(3, 4)].load(), nullptr);
+    hover_cell(3, 4);
+    EXPECT_NE(screen->cell_anims[cell_index(3, 4)].load(), nullptr);
+    EXPECT_EQ(shown_on(hint_button), to_565(off));
+
+    for (int id : lit_buttons) {
+        SDL_FreeSurface(button(id)->img_off);
+        SDL_FreeSurface(button(id)->img_over);
+        button(id)->img_off = nullptr;
+        button(id)->img_over = nullptr;
+    }
+}
+
 TEST_F(Game_Flow_Test, FewFacePicturesMeanEveryRoundUsesThemAllAndNothingHangs) {
     for (int pictures : {1, 2, 3}) {
         SCOPED_TRACE(pictures);

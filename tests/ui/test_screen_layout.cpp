@@ -268,6 +268,45 @@ TEST_F(Screen, WithHoverCallbackOneChangePerMotion) {
     EXPECT_EQ(screen->get_button(4)->hover, 0);
 }
 
+// The game screen's shape: two control buttons with pictures, stacked, then cells without.
+// Every picture follows the pointer, while the callback hears one change a motion and a
+// cell entered after another change is reported at the next motion.
+TEST_F(Screen, WithHoverCallbackPicturesStillFollowEveryMotion) {
+    const std::string off = write_bmp("lit_off.bmp", 40, 40, red);
+    const std::string over = write_bmp("lit_over.bmp", 40, 40, green);
+    screen->set_buttonover_func(record_hover);
+    for (int y : {0, 100}) {
+        Screen_Button* b = screen->get_button(screen->make_button(0, y, off.c_str(), 0, 0));
+        b->load_mouse_over_img(over.c_str());
+    }
+    screen->make_button(200, 0, nullptr, 40, 40);
+    screen->make_button(300, 0, nullptr, 40, 40);
+
+    using Hover = std::pair<int, bool>;
+    struct Step {
+        int x, y;  // display
+        Rgb top, bottom;
+        std::vector<Hover> heard;
+    };
+    const Step steps[] = {
+        {10, 50, grey, green, {{1, true}}},  // onto the lower button
+        {10, 10, green, red, {{0, true}}},   // straight up: the lower one goes out
+        {110, 10, red, red, {{0, false}}},   // onto a cell: its entry waits
+        {111, 10, red, red, {{2, true}}},    // reported now
+        {160, 10, red, red, {{2, false}}},   // from one cell straight into the next
+        {161, 10, red, red, {{3, true}}},
+        {10, 50, red, green, {{1, true}}},  // back onto the lower button: the cell waits
+        {11, 50, red, green, {{3, false}}},
+    };
+    for (const Step& s : steps) {
+        hovers.clear();
+        screen->do_mousemovement(s.x, s.y);
+        EXPECT_EQ(at(1, 1), to_565(s.top)) << s.x << "," << s.y;
+        EXPECT_EQ(at(1, 101), to_565(s.bottom)) << s.x << "," << s.y;
+        EXPECT_EQ(hovers, s.heard) << s.x << "," << s.y;
+    }
+}
+
 TEST_F(Screen, ShowDrawsTheBackroundThenRunsTheLoadCallback) {
     screen->set_load_func(count_load);
     screen->show();  // no background: only the callback
