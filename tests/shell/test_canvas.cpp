@@ -477,11 +477,15 @@ Shown shown_text(Swap_Game* game, const char* text, int size, int left, int top)
     fill_surface(game->canvas, white);
     game->draw_text_noflip(left, top, text, size, false, false, -1, -1, -1);
     game->flip_screen();
+    // The display's own pixels, compared with its black: a few thousand flips are read.
+    SDL_Surface* display = game->video_surface;
+    const Uint16 black_pixel = static_cast<Uint16>(SDL_MapRGB(display->format, 0, 0, 0));
     std::vector<std::string> rows;
     for (int y = 0; y < display_height; y++) {
+        const Uint16* pixels = reinterpret_cast<const Uint16*>(
+            static_cast<const Uint8*>(display->pixels) + y * display->pitch);
         std::string row;
-        for (int x = 0; x < display_width; x++)
-            row += pixel_at(game->video_surface, x, y) == black ? '#' : '.';
+        for (int x = 0; x < display_width; x++) row += pixels[x] == black_pixel ? '#' : '.';
         rows.push_back(row);
     }
     Shown shown;
@@ -509,9 +513,8 @@ struct Number_Text {
     const char* after;
 };
 const Number_Text number_texts[] = {
-    {"score counter", 16, "", ""},  {"loading percentage", 16, "", "%"},
-    {"final score", 30, "", ""},    {"points", 32, "+", ""},
-    {"round banner", 40, "Round", ""},
+    {"score counter", 16, "", ""}, {"loading percentage", 16, "", "%"}, {"final score", 30, "", ""},
+    {"points", 32, "+", ""},       {"round banner", 40, "Round", ""},
 };
 
 // Kerning is off, so two characters stand as far apart in any text as alone together:
