@@ -14,7 +14,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     Swap_Game* game = fuzz_game();
     const std::string path = write_input("clip.wav", data, size);
-    if (wav_is_safe(data, size)) {
+    if (wav_is_safe(data, size, running_sdl_library())) {
         SDL_AudioSpec spec;
         Uint8* samples = nullptr;
         Uint32 length = 0;

@@ -32,7 +32,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     SDL_Surface* opaque = load_checked_bmp(path.c_str());
     if (opaque == nullptr) {
-        if (bmp_is_safe(data, size)) __builtin_trap();
+        if (bmp_is_safe(data, size, running_sdl_library())) __builtin_trap();
         return 0;
     }
     draw_around(game, opaque);

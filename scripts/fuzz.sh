@@ -1,28 +1,43 @@
 #!/usr/bin/env bash
 # Runs one fuzz target for a while on the clang build with AddressSanitizer,
 # UndefinedBehaviorSanitizer and libFuzzer (build/fuzz).
-#   scripts/fuzz.sh clip|picture|font SECONDS
+#   scripts/fuzz.sh [--sdl12-compat] clip|picture|font SECONDS
 # The corpus grows in build/fuzz/corpus/TARGET, starting from the seeds made at build
 # time; a failing input is written to build/fuzz/crashes/TARGET/ and fails the run.
 # An allocation of more than 64 MiB counts as a failure, as does a memory fault.
+# With --sdl12-compat the target runs on sdl12-compat (its folder first on
+# LD_LIBRARY_PATH, as the launcher does on a desktop), whose SDL 2 loaders the checks
+# then model; its failing inputs go to build/fuzz/crashes/TARGET-sdl12-compat/.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
+compat=no
+if [ "${1:-}" = --sdl12-compat ]; then
+  compat=yes
+  shift
+fi
 case "${1:-}" in
   clip|picture|font) target=$1 ;;
-  *) echo "usage: $0 clip|picture|font SECONDS" >&2; exit 2 ;;
+  *) echo "usage: $0 [--sdl12-compat] clip|picture|font SECONDS" >&2; exit 2 ;;
 esac
-seconds=${2:?usage: $0 clip|picture|font SECONDS}
+seconds=${2:?usage: $0 [--sdl12-compat] clip|picture|font SECONDS}
 
 CC=clang CXX=clang++ bash "$root/scripts/build.sh" fuzz -DVORLIX_SANITIZE=address \
   -DVORLIX_FUZZ=ON -DVORLIX_TESTS=OFF -DVORLIX_BENCH=OFF
 build=$root/build/fuzz
 corpus=$build/corpus/$target
 crashes=$build/crashes/$target
+if [ $compat = yes ]; then
+  arch=$(dpkg-architecture -qDEB_HOST_MULTIARCH 2>/dev/null || gcc -print-multiarch)
+  compat_dir=/usr/lib/$arch/sdl12-compat
+  [ -e "$compat_dir/libSDL-1.2.so.0" ] || { echo "no sdl12-compat in $compat_dir" >&2; exit 1; }
+  export LD_LIBRARY_PATH=$compat_dir${LD_LIBRARY_PATH:+:$LD_LIBRARY_PATH}
+  crashes=$crashes-sdl12-compat
+fi
 mkdir -p "$corpus" "$crashes"
 
 # Inputs up to 64 KiB: room for every header and small pictures, clips and fonts whole,
-# while a mutation of a full-screen background or the 700 KB font would cost a hundred
-# times more per run. The checks' size bounds are tested apart from the fuzzer.
+# while a mutation of a full-screen background would cost a hundred times more per run
+# (the game's own 72 KB font is cut there too). The checks' size bounds are tested apart from the fuzzer.
 max_len=65536
 
 # Reports stop the run at once; libFuzzer then saves the input.

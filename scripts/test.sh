@@ -43,6 +43,12 @@ echo "== fuzz targets, 60 s each"
 for target in clip picture font; do
   bash "$root/scripts/fuzz.sh" "$target" 60
 done
+# The launcher plays on sdl12-compat on a desktop, where SDL 2 reads the clips and
+# pictures: the two targets whose checks model it, a short while there too.
+echo "== fuzz targets on sdl12-compat, 20 s each"
+for target in clip picture; do
+  bash "$root/scripts/fuzz.sh" --sdl12-compat "$target" 20
+done
 # --- end of the fuzz block
 
 # --- 32-bit ARM (armhf), the device class: the game and its unit tests cross-built

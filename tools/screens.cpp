@@ -420,9 +420,12 @@ bool make_gameover(const std::string& root) {
     title(cr, "GAME OVER", 84, 320, 110);
     paint_face(cr, 6, 40, 190, 2.0);
     paint_face(cr, 3, 530, 190, 2.0);
-    caption(cr, "YOUR SCORE", 34, final_score_centre_x, 238);
-    // The final score is printed in black, centred on its place.
-    paint_panel(cr, 165, 272, 280, 66, 16, cream);
+    // The final score is printed in black, centred on its place: the label and the box
+    // centre there too.
+    const int box_w = 280, box_h = 66;
+    caption(cr, "YOUR SCORE", 34, final_score_centre_x, final_score_centre_y - box_h / 2 - 34);
+    paint_panel(cr, final_score_centre_x - box_w / 2, final_score_centre_y - box_h / 2, box_w,
+                box_h, 16, cream);
     return make_button(root + "graphics/buttons/", gameover_playagain, pic, true) &&
            save_opaque(*expand(pic), root + "graphics/backround_gameover.bmp");
 }

@@ -2,6 +2,7 @@
 // Threads: any; no state. No SDL here: the checks read the files' own bytes.
 #include "assets/checks.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -44,10 +45,10 @@ struct Riff_Chunk {
     std::uint32_t length;  // their count, already known to lie inside the file
 };
 
-// The chunk at pos, if its header and its whole body lie inside the file. SDL's loader
-// reserves and reads each chunk whole, and steps to the next one without a pad byte:
-// the walk here does the same, so that it sees exactly what SDL will see. SDL fails on
-// an empty chunk (its read of 0 bytes counts as a short read), wherever it comes.
+// The chunk at pos, if its header and its whole body lie inside the file (classic SDL
+// reserves and reads each chunk whole; SDL 2 cuts a short one). Classic SDL fails on an
+// empty chunk (its read of 0 bytes counts as a short read), wherever it comes; refused
+// for both.
 bool read_chunk(const Byte_Reader& file, std::size_t pos, Riff_Chunk* chunk) {
     std::uint32_t length = 0;
     if (!file.u32(pos + 4, &length) || length == 0 || !file.has(pos + 8, length)) return false;
@@ -56,15 +57,29 @@ bool read_chunk(const Byte_Reader& file, std::size_t pos, Riff_Chunk* chunk) {
     return true;
 }
 
-bool fmt_is_playable(const Byte_Reader& file, const Riff_Chunk& fmt) {
-    std::uint32_t encoding = 0, channels = 0, rate = 0, bits = 0;
+// Where the chunk after this one starts. RIFF pads a chunk of odd length with a byte, and
+// SDL 2 skips it; classic SDL steps on without it, and the walk then does the same, so
+// that it sees exactly what that library will see.
+std::size_t next_chunk(const Riff_Chunk& chunk, Sdl_Library library) {
+    const bool padded = library == Sdl_Library::compat;
+    return chunk.body + chunk.length + (padded ? chunk.length & 1 : 0);
+}
+
+// Both: PCM that the converter's table handles (see min_clip_rate). compat: SDL 2
+// refuses a block of 0 bytes ("invalid block alignment") or larger than one sample frame
+// ("unsupported block alignment").
+bool fmt_is_playable(const Byte_Reader& file, const Riff_Chunk& fmt, Sdl_Library library) {
+    std::uint32_t encoding = 0, channels = 0, rate = 0, block = 0, bits = 0;
     if (fmt.length < 16) return false;  // SDL reads the 16 bytes of the PCM fields
     file.u16(fmt.body, &encoding);
     file.u16(fmt.body + 2, &channels);
     file.u32(fmt.body + 4, &rate);
+    file.u16(fmt.body + 12, &block);
     file.u16(fmt.body + 14, &bits);
-    return encoding == wav_pcm && (channels == 1 || channels == 2) && rate >= min_clip_rate &&
-           rate <= max_clip_rate && (bits == 8 || bits == 16);
+    if (encoding != wav_pcm || (channels != 1 && channels != 2) || rate < min_clip_rate ||
+        rate > max_clip_rate || (bits != 8 && bits != 16))
+        return false;
+    return library != Sdl_Library::compat || (block >= 1 && block <= channels * bits / 8);
 }
 
 // --- BMP ---
@@ -76,6 +91,8 @@ constexpr std::uint32_t bi_rgb = 0;
 constexpr std::uint32_t bi_bitfields = 3;
 constexpr int max_palette_colours = 256;
 constexpr int max_mask_bits = 8;
+
+constexpr std::uint32_t v3_info_header = 56;  // the first to hold an alpha mask
 
 bool known_info_header(std::uint32_t size) {
     // Windows 3, the two Adobe extensions, Windows 4 and 5. SDL reads only the first 40
@@ -109,6 +126,47 @@ bool masks_are_sane(const Byte_Reader& file, std::size_t at, int bits) {
     for (int i = 0; i < 3; i++)
         if (!mask_is_sane(masks[i], bits)) return false;
     return (masks[0] & masks[1]) == 0 && (masks[1] & masks[2]) == 0 && (masks[0] & masks[2]) == 0;
+}
+
+// The bit-field layouts (red, green, blue, alpha) that SDL 2 makes a surface for, at 16
+// and 32 bits: its loader fails on any other ("unknown pixel format"), 4-4-4 without
+// alpha among them. No masks at all give its default layout.
+struct Mask_Layout {
+    int bits;
+    std::uint32_t r, g, b, a;
+};
+constexpr Mask_Layout sdl2_layouts[] = {
+    {16, 0, 0, 0, 0},
+    {16, 0x7C00, 0x03E0, 0x001F, 0},
+    {16, 0x001F, 0x03E0, 0x7C00, 0},
+    {16, 0xF800, 0x07E0, 0x001F, 0},
+    {16, 0x001F, 0x07E0, 0xF800, 0},
+    {16, 0x0F00, 0x00F0, 0x000F, 0xF000},
+    {16, 0xF000, 0x0F00, 0x00F0, 0x000F},
+    {16, 0x000F, 0x00F0, 0x0F00, 0xF000},
+    {16, 0x00F0, 0x0F00, 0xF000, 0x000F},
+    {16, 0x7C00, 0x03E0, 0x001F, 0x8000},
+    {16, 0xF800, 0x07C0, 0x003E, 0x0001},
+    {16, 0x001F, 0x03E0, 0x7C00, 0x8000},
+    {16, 0x003E, 0x07C0, 0xF800, 0x0001},
+    {32, 0, 0, 0, 0},
+    {32, 0xFF0000, 0xFF00, 0xFF, 0},
+    {32, 0xFF, 0xFF00, 0xFF0000, 0},
+    {32, 0xFF000000, 0xFF0000, 0xFF00, 0},
+    {32, 0xFF00, 0xFF0000, 0xFF000000, 0},
+    {32, 0xFF0000, 0xFF00, 0xFF, 0xFF000000},
+    {32, 0xFF000000, 0xFF0000, 0xFF00, 0xFF},
+    {32, 0xFF, 0xFF00, 0xFF0000, 0xFF000000},
+    {32, 0xFF00, 0xFF0000, 0xFF000000, 0xFF},
+};
+
+bool sdl2_knows_layout(const Byte_Reader& file, std::size_t at, int bits, bool has_alpha) {
+    std::uint32_t m[4] = {0, 0, 0, 0};
+    for (int i = 0; i < (has_alpha ? 4 : 3); i++)
+        if (!file.u32(at + 4 * i, &m[i])) return false;
+    for (const Mask_Layout& l : sdl2_layouts)
+        if (l.bits == bits && l.r == m[0] && l.g == m[1] && l.b == m[2] && l.a == m[3]) return true;
+    return false;
 }
 
 // Does every pixel of a palette picture name a colour the file gives?
@@ -157,38 +215,45 @@ bool read_asset_file(const char* path, std::vector<unsigned char>* bytes) {
     return true;
 }
 
-bool wav_is_safe(const unsigned char* data, std::size_t size) {
+bool wav_is_safe(const unsigned char* data, std::size_t size, Sdl_Library library) {
     const Byte_Reader file(data, size);
-    // SDL takes "WAVE" in the length word as a file without one, whatever the first four
-    // bytes say, and walks its chunks from offset 8. Otherwise it wants "RIFF", a length
-    // (not read further, and often wrong in honest files) and "WAVE".
     std::size_t pos = 0;
-    if (file.tag(4, "WAVE"))
-        pos = 8;
-    else if (file.tag(0, "RIFF") && file.tag(8, "WAVE"))
+    if (library == Sdl_Library::compat) {
+        // SDL 2 wants "RIFF", a length (not bounding anything here) and "WAVE".
+        if (!file.tag(0, "RIFF") || !file.tag(8, "WAVE")) return false;
         pos = 12;
-    else
+    } else if (file.tag(4, "WAVE")) {
+        // Classic SDL takes "WAVE" in the length word as a file without one, whatever the
+        // first four bytes say, and walks its chunks from offset 8. Otherwise it wants
+        // "RIFF", a length (not read further, and often wrong in honest files) and "WAVE".
+        pos = 8;
+    } else if (file.tag(0, "RIFF") && file.tag(8, "WAVE")) {
+        pos = 12;
+    } else {
         return false;
+    }
 
-    // SDL skips fact and LIST chunks up to the format chunk, which must come next.
+    // Classic SDL skips fact and LIST chunks up to the format chunk, which must come next;
+    // SDL 2 would look further, but the game's clips have it there.
     Riff_Chunk chunk;
     for (;;) {
         if (!read_chunk(file, pos, &chunk)) return false;
         if (!file.tag(pos, "fact") && !file.tag(pos, "LIST")) break;
-        pos = chunk.body + chunk.length;
+        pos = next_chunk(chunk, library);
     }
-    if (!file.tag(pos, "fmt ") || !fmt_is_playable(file, chunk)) return false;
+    if (!file.tag(pos, "fmt ") || !fmt_is_playable(file, chunk, library)) return false;
 
     // Then every chunk up to the sample data, each read whole.
     do {
-        pos = chunk.body + chunk.length;
+        pos = next_chunk(chunk, library);
         if (!read_chunk(file, pos, &chunk)) return false;
     } while (!file.tag(pos, "data"));
     return chunk.length <= max_clip_buffer_bytes;
 }
 
-bool bmp_is_safe(const unsigned char* data, std::size_t size) {
+bool bmp_is_safe(const unsigned char* data, std::size_t size, Sdl_Library library) {
     const Byte_Reader file(data, size);
+    const bool compat = library == Sdl_Library::compat;
     std::uint32_t offset = 0, info = 0, compression = bi_rgb, colours_used = 0;
     std::uint32_t raw_width = 0, raw_height = 0, bits = 0;
     if (!file.has(0, 2) || data[0] != 'B' || data[1] != 'M') return false;
@@ -218,17 +283,21 @@ bool bmp_is_safe(const unsigned char* data, std::size_t size) {
         return false;
     if (bits != 1 && bits != 4 && bits != 8 && bits != 16 && bits != 24 && bits != 32) return false;
 
-    // SDL reads colour masks right after the 40-byte header (or the OS/2 one) for 16 and 32
-    // bits when asked to, and also when the pixels do not follow the header at once.
+    // Both read colour masks right after the 40-byte header for 16 and 32 bits when asked
+    // to; classic SDL also when the pixels do not follow the header at once (SDL 2 then
+    // takes its default layout), and after the OS/2 header.
     std::size_t header_end = bmp_file_header + info;
     const std::size_t fields_end = bmp_file_header + (info == os2_info_header ? 12 : 40);
     if (compression == bi_bitfields) {
         if (bits != 16 && bits != 32) return false;
         if (!masks_are_sane(file, fields_end, bits)) return false;
+        if (compat &&
+            !sdl2_knows_layout(file, fields_end, static_cast<int>(bits), info >= v3_info_header))
+            return false;
         if (info == windows_info_header) header_end += 12;
     } else if (compression != bi_rgb) {
-        return false;  // SDL 1.2 decodes no compressed BMP
-    } else if ((bits == 16 || bits == 32) && offset != header_end &&
+        return false;  // classic SDL decodes no compressed BMP, and the game has none
+    } else if (!compat && (bits == 16 || bits == 32) && offset != header_end &&
                !masks_are_sane(file, fields_end, bits)) {
         return false;
     }
@@ -237,9 +306,10 @@ bool bmp_is_safe(const unsigned char* data, std::size_t size) {
     // header; SDL keeps them as the picture's colours.
     int colours = 0;
     if (bits <= 8) {
-        // SDL reads the palette right after the first 40 bytes of any longer header, so
-        // from inside it: its colours would be the header's own fields.
-        if (info != os2_info_header && info != windows_info_header) return false;
+        // Classic SDL reads the palette right after the first 40 bytes of any longer
+        // header, so from inside it: its colours would be the header's own fields. SDL 2
+        // seeks past the whole header first.
+        if (!compat && info != os2_info_header && info != windows_info_header) return false;
         const std::uint32_t most = 1u << bits;
         if (colours_used > most) return false;
         colours = colours_used != 0 ? static_cast<int>(colours_used) : max_palette_colours;

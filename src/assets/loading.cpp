@@ -42,9 +42,21 @@ bool drawn_glyphs_stay_inside(TTF_Font* font) {
 
 }  // namespace
 
+Sdl_Library running_sdl_library() {
+    // sdl12-compat numbers its releases from 1.2.50 on, past classic SDL's last 1.2.15.
+    static const Sdl_Library running = [] {
+        const SDL_version* v = SDL_Linked_Version();
+        const bool compat = v != nullptr && v->major == 1 && v->minor == 2 && v->patch >= 50;
+        return compat ? Sdl_Library::compat : Sdl_Library::classic;
+    }();
+    return running;
+}
+
 SDL_Surface* load_checked_bmp(const char* path) {
     std::vector<unsigned char> bytes;
-    if (!read_asset_file(path, &bytes) || !bmp_is_safe(bytes.data(), bytes.size())) return nullptr;
+    if (!read_asset_file(path, &bytes) ||
+        !bmp_is_safe(bytes.data(), bytes.size(), running_sdl_library()))
+        return nullptr;
     // The surface keeps no reference to the bytes.
     return SDL_LoadBMP_RW(SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size())), 1);
 }
@@ -52,7 +64,9 @@ SDL_Surface* load_checked_bmp(const char* path) {
 SDL_AudioSpec* load_checked_wav(const char* path, SDL_AudioSpec* spec, Uint8** samples,
                                 Uint32* length) {
     std::vector<unsigned char> bytes;
-    if (!read_asset_file(path, &bytes) || !wav_is_safe(bytes.data(), bytes.size())) return nullptr;
+    if (!read_asset_file(path, &bytes) ||
+        !wav_is_safe(bytes.data(), bytes.size(), running_sdl_library()))
+        return nullptr;
     return SDL_LoadWAV_RW(SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size())), 1, spec,
                           samples, length);
 }

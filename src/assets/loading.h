@@ -7,11 +7,20 @@
 #include <SDL.h>
 #include <SDL_ttf.h>
 
-// The picture at path, or null when it is missing, unreadable or refused by bmp_is_safe.
+#include "assets/checks.h"
+
+// The SDL 1.2 this process runs on, for the checks. The launcher may put sdl12-compat
+// first on LD_LIBRARY_PATH, so the same binary runs on either, and only the library that
+// was loaded can tell: classic SDL 1.2 ends at version 1.2.15, while sdl12-compat reports
+// 1.2.50 and later. Decided on the first call, from SDL_Linked_Version; any thread.
+Sdl_Library running_sdl_library();
+
+// The picture at path, or null when it is missing, unreadable or refused by bmp_is_safe
+// for the running library.
 SDL_Surface* load_checked_bmp(const char* path);
 
 // SDL_LoadWAV on the file at path, or null when it is missing, unreadable or refused by
-// wav_is_safe. Release the samples with SDL_FreeWAV.
+// wav_is_safe for the running library. Release the samples with SDL_FreeWAV.
 SDL_AudioSpec* load_checked_wav(const char* path, SDL_AudioSpec* spec, Uint8** samples,
                                 Uint32* length);
 

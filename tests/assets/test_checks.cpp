@@ -1,5 +1,6 @@
-// tests/assets/test_checks.cpp: the clip and picture checks on crafted headers, and
-// what SDL makes of every file they let through.
+// tests/assets/test_checks.cpp: the clip and picture checks on crafted headers, for
+// classic SDL 1.2 and for sdl12-compat, and what the SDL that runs makes of every file
+// they let through for it (ctest runs this program on both).
 // Threads: the test's main thread.
 #include <gtest/gtest.h>
 
@@ -36,6 +37,7 @@ struct Wav {
     std::uint32_t fmt_length = 16;   // what the fmt chunk claims
     std::uint32_t data_bytes = 400;  // sample bytes actually present
     std::int64_t data_claim = -1;    // what the data chunk claims, -1: the truth
+    std::int64_t riff_claim = -1;    // what the RIFF length claims, -1: the truth
     Bytes before_fmt, after_fmt;     // whole chunks placed around the fmt chunk
 };
 
@@ -59,7 +61,10 @@ Bytes make_wav(const Wav& w) {
     for (std::uint32_t i = 0; i < w.data_bytes; i++) body.push_back((i / 20) % 2 ? 0x60 : 0xA0);
     Bytes file;
     put_tag(file, "RIFF");
-    put(file, static_cast<std::uint32_t>(body.size()), 4);
+    put(file,
+        w.riff_claim < 0 ? static_cast<std::uint32_t>(body.size())
+                         : static_cast<std::uint32_t>(w.riff_claim),
+        4);
     file.insert(file.end(), body.begin(), body.end());
     return file;
 }
@@ -72,10 +77,18 @@ Bytes chunk(const char* tag, std::uint32_t claim, std::size_t present) {
     return c;
 }
 
+// Each verdict twice: for classic SDL 1.2, and for sdl12-compat.
+struct Verdict {
+    bool classic, compat;
+    bool on(Sdl_Library library) const { return library == Sdl_Library::compat ? compat : classic; }
+};
+constexpr Verdict safe{true, true}, unsafe{false, false}, classic_only{true, false},
+    compat_only{false, true};
+
 struct Wav_Case {
     const char* name;
     Wav wav;
-    bool safe;
+    Verdict safe;
 };
 
 Wav with(Wav w, void (*change)(Wav&)) {
@@ -87,55 +100,83 @@ const std::vector<Wav_Case>& wav_cases() {
     // A table of cases, one a line.
     // clang-format off
     static const std::vector<Wav_Case> cases = {
-        {"honest 22050 Hz, 16 bits, mono", Wav{}, true},
-        {"honest 4000 Hz, 8 bits", with({}, [](Wav& w) { w.rate = 4000; w.bits = 8; w.block = 1; }), true},
-        {"honest 192000 Hz, stereo", with({}, [](Wav& w) { w.rate = 192000; w.channels = 2; w.block = 4; }), true},
-        {"empty data (SDL reads none)", with({}, [](Wav& w) { w.data_bytes = 0; }), false},
-        {"empty LIST chunk first", with({}, [](Wav& w) { w.before_fmt = chunk("LIST", 0, 0); }), false},
-        {"empty chunk between fmt and data", with({}, [](Wav& w) { w.after_fmt = chunk("junk", 0, 0); }), false},
-        {"honest LIST chunk first", with({}, [](Wav& w) { w.before_fmt = chunk("LIST", 8, 8); }), true},
-        {"honest chunk between fmt and data", with({}, [](Wav& w) { w.after_fmt = chunk("junk", 6, 6); }), true},
-        {"rate 0", with({}, [](Wav& w) { w.rate = 0; }), false},
-        {"rate 1, 8 bits", with({}, [](Wav& w) { w.rate = 1; w.bits = 8; }), false},
-        {"rate 3999", with({}, [](Wav& w) { w.rate = 3999; }), false},
-        {"rate 192001", with({}, [](Wav& w) { w.rate = 192001; }), false},
-        {"rate two billion", with({}, [](Wav& w) { w.rate = 2000000000; }), false},
-        {"0 channels", with({}, [](Wav& w) { w.channels = 0; }), false},
-        {"3 channels", with({}, [](Wav& w) { w.channels = 3; }), false},
-        {"0 bits", with({}, [](Wav& w) { w.bits = 0; }), false},
-        {"24 bits", with({}, [](Wav& w) { w.bits = 24; }), false},
-        {"ms adpcm, block 0", with({}, [](Wav& w) { w.tag = 2; w.bits = 4; w.block = 0; }), false},
-        {"ima adpcm, block 256", with({}, [](Wav& w) { w.tag = 0x11; w.bits = 4; w.block = 256; }), false},
-        {"float", with({}, [](Wav& w) { w.tag = 3; w.bits = 32; }), false},
-        {"fmt of 4 bytes", with({}, [](Wav& w) { w.fmt_length = 4; }), false},
-        {"data claims 4 GiB", with({}, [](Wav& w) { w.data_claim = 0xFFFFFFF0; }), false},
-        {"data claims 2 GiB", with({}, [](Wav& w) { w.data_claim = 0x80000000; }), false},
-        {"data one byte past the file", with({}, [](Wav& w) { w.data_claim = 401; }), false},
-        {"LIST claims 3 GiB", with({}, [](Wav& w) { w.before_fmt = chunk("LIST", 0xC0000000, 8); }), false},
-        {"chunk after fmt claims 3 GiB", with({}, [](Wav& w) { w.after_fmt = chunk("junk", 0xC0000000, 0); }), false},
-        {"fmt after an unknown chunk", with({}, [](Wav& w) { w.before_fmt = chunk("junk", 4, 4); }), false},
+        {"honest 22050 Hz, 16 bits, mono", Wav{}, safe},
+        {"honest 4000 Hz, 8 bits", with({}, [](Wav& w) { w.rate = 4000; w.bits = 8; w.block = 1; }), safe},
+        {"honest 192000 Hz, stereo", with({}, [](Wav& w) { w.rate = 192000; w.channels = 2; w.block = 4; }), safe},
+        {"empty data (SDL reads none)", with({}, [](Wav& w) { w.data_bytes = 0; }), unsafe},
+        {"empty LIST chunk first", with({}, [](Wav& w) { w.before_fmt = chunk("LIST", 0, 0); }), unsafe},
+        {"empty chunk between fmt and data", with({}, [](Wav& w) { w.after_fmt = chunk("junk", 0, 0); }), unsafe},
+        {"honest LIST chunk first", with({}, [](Wav& w) { w.before_fmt = chunk("LIST", 8, 8); }), safe},
+        {"honest chunk between fmt and data", with({}, [](Wav& w) { w.after_fmt = chunk("junk", 6, 6); }), safe},
+        {"rate 0", with({}, [](Wav& w) { w.rate = 0; }), unsafe},
+        {"rate 1, 8 bits", with({}, [](Wav& w) { w.rate = 1; w.bits = 8; }), unsafe},
+        {"rate 3999", with({}, [](Wav& w) { w.rate = 3999; }), unsafe},
+        {"rate 192001", with({}, [](Wav& w) { w.rate = 192001; }), unsafe},
+        {"rate two billion", with({}, [](Wav& w) { w.rate = 2000000000; }), unsafe},
+        {"0 channels", with({}, [](Wav& w) { w.channels = 0; }), unsafe},
+        {"3 channels", with({}, [](Wav& w) { w.channels = 3; }), unsafe},
+        {"0 bits", with({}, [](Wav& w) { w.bits = 0; }), unsafe},
+        {"24 bits", with({}, [](Wav& w) { w.bits = 24; }), unsafe},
+        {"ms adpcm, block 0", with({}, [](Wav& w) { w.tag = 2; w.bits = 4; w.block = 0; }), unsafe},
+        {"ima adpcm, block 256", with({}, [](Wav& w) { w.tag = 0x11; w.bits = 4; w.block = 256; }), unsafe},
+        {"float", with({}, [](Wav& w) { w.tag = 3; w.bits = 32; }), unsafe},
+        {"fmt of 4 bytes", with({}, [](Wav& w) { w.fmt_length = 4; }), unsafe},
+        {"data claims 4 GiB", with({}, [](Wav& w) { w.data_claim = 0xFFFFFFF0; }), unsafe},
+        {"data claims 2 GiB", with({}, [](Wav& w) { w.data_claim = 0x80000000; }), unsafe},
+        {"data one byte past the file", with({}, [](Wav& w) { w.data_claim = 401; }), unsafe},
+        {"LIST claims 3 GiB", with({}, [](Wav& w) { w.before_fmt = chunk("LIST", 0xC0000000, 8); }), unsafe},
+        {"chunk after fmt claims 3 GiB", with({}, [](Wav& w) { w.after_fmt = chunk("junk", 0xC0000000, 0); }), unsafe},
+        {"fmt after an unknown chunk", with({}, [](Wav& w) { w.before_fmt = chunk("junk", 4, 4); }), unsafe},
         {"samples past the clip bound", with({}, [](Wav& w) {
-             w.data_bytes = static_cast<std::uint32_t>(max_clip_buffer_bytes) + 2; }), false},
+             w.data_bytes = static_cast<std::uint32_t>(max_clip_buffer_bytes) + 2; }), unsafe},
+        // RIFF pads a chunk of odd length to an even one; classic SDL steps on without it.
+        {"odd LIST chunk, padded", with({}, [](Wav& w) { w.before_fmt = chunk("LIST", 7, 8); }), compat_only},
+        {"odd LIST chunk, unpadded", with({}, [](Wav& w) { w.before_fmt = chunk("LIST", 7, 7); }), classic_only},
+        {"odd chunk between fmt and data, padded", with({}, [](Wav& w) { w.after_fmt = chunk("junk", 5, 6); }), compat_only},
+        {"block of two frames", with({}, [](Wav& w) { w.block = 4; }), classic_only},
+        {"block of half a frame", with({}, [](Wav& w) { w.block = 1; }), safe},
+        {"block of 0 bytes", with({}, [](Wav& w) { w.block = 0; }), classic_only},
+        {"samples not whole frames", with({}, [](Wav& w) { w.data_bytes = 401; }), safe},
+        {"RIFF length short of the samples", with({}, [](Wav& w) { w.riff_claim = 100; }), safe},
+        {"RIFF length 0", with({}, [](Wav& w) { w.riff_claim = 0; }), safe},
     };
     // clang-format on
     return cases;
 }
 
-TEST(Asset_Checks, WavVerdicts) {
-    for (const Wav_Case& c : wav_cases()) {
-        const Bytes file = make_wav(c.wav);
-        EXPECT_EQ(wav_is_safe(file.data(), file.size()), c.safe) << c.name;
-    }
-    const Bytes honest = make_wav(Wav{});
-    EXPECT_FALSE(wav_is_safe(honest.data(), 11)) << "cut inside the RIFF header";
-    EXPECT_FALSE(wav_is_safe(honest.data(), honest.size() - 1)) << "cut inside the samples";
+const Sdl_Library both_libraries[] = {Sdl_Library::classic, Sdl_Library::compat};
+
+const char* name_of(Sdl_Library library) {
+    return library == Sdl_Library::compat ? "sdl12-compat" : "classic SDL";
 }
 
-// Every clip the check lets through loads and converts in SDL as the game does it, within
-// the buffer bound (under AddressSanitizer too).
+TEST(Asset_Checks, WavVerdicts) {
+    for (Sdl_Library library : both_libraries) {
+        SCOPED_TRACE(name_of(library));
+        for (const Wav_Case& c : wav_cases()) {
+            const Bytes file = make_wav(c.wav);
+            EXPECT_EQ(wav_is_safe(file.data(), file.size(), library), c.safe.on(library)) << c.name;
+        }
+        const Bytes honest = make_wav(Wav{});
+        EXPECT_FALSE(wav_is_safe(honest.data(), 11, library)) << "cut inside the RIFF header";
+        EXPECT_FALSE(wav_is_safe(honest.data(), honest.size() - 1, library))
+            << "cut inside the samples";
+    }
+}
+
+// The SDL this program runs on is the one the checks take it for: ctest says which.
+TEST(Asset_Checks, KnowsWhichSdlRuns) {
+    const char* expected = std::getenv("VORLIX_EXPECT_SDL");
+    if (expected == nullptr) GTEST_SKIP() << "VORLIX_EXPECT_SDL not set";
+    EXPECT_STREQ(name_of(running_sdl_library()),
+                 std::string(expected) == "compat" ? "sdl12-compat" : "classic SDL");
+}
+
+// Every clip the check lets through for the SDL that runs loads and converts there as the
+// game does it, within the buffer bound (under AddressSanitizer too).
 TEST(Asset_Checks, WavLetThroughConvertsSafely) {
     for (const Wav_Case& c : wav_cases()) {
-        if (!c.safe) continue;
+        if (!c.safe.on(running_sdl_library())) continue;
         const Bytes file = make_wav(c.wav);
         SDL_AudioSpec spec;
         Uint8* samples = nullptr;
@@ -165,7 +206,7 @@ TEST(Asset_Checks, WavLetThroughConvertsSafely) {
 struct Raw_Wav_Case {
     const char* name;
     Bytes file;
-    bool safe;
+    Verdict safe;
     bool sdl_may_try;  // small enough a request that SDL may be given it here
 };
 
@@ -184,22 +225,25 @@ const std::vector<Raw_Wav_Case>& raw_wav_cases() {
     // A table of cases, one a line.
     // clang-format off
     static const std::vector<Raw_Wav_Case> cases = {
-        {"no length word", cat({word("RIFF"), word("WAVE"), chunks}), true, true},
-        {"no length word nor RIFF", cat({word("junk"), word("WAVE"), chunks}), true, true},
-        // SDL reads a chunk "WAVE" of length "fmt " (544 MiB).
+        {"no length word", cat({word("RIFF"), word("WAVE"), chunks}), classic_only, true},
+        {"no length word nor RIFF", cat({word("junk"), word("WAVE"), chunks}), classic_only, true},
+        // Classic SDL reads a chunk "WAVE" of length "fmt " (544 MiB); to SDL 2 the
+        // length word is a (too long) RIFF length.
         {"WAVE in the length word, then WAVE", cat({word("RIFF"), word("WAVE"), word("WAVE"), chunks}),
-         false, false},
-        {"no WAVE", cat({word("RIFF"), Bytes(4, 0), word("WAVX"), chunks}), false, true},
-        {"no RIFF", cat({word("RIFX"), Bytes(4, 0), word("WAVE"), chunks}), false, true},
-        {"WAVE in the length word, cut there", cat({word("RIFF"), word("WAVE")}), false, true},
+         compat_only, false},
+        {"no WAVE", cat({word("RIFF"), Bytes(4, 0), word("WAVX"), chunks}), unsafe, true},
+        {"no RIFF", cat({word("RIFX"), Bytes(4, 0), word("WAVE"), chunks}), unsafe, true},
+        {"WAVE in the length word, cut there", cat({word("RIFF"), word("WAVE")}), unsafe, true},
     };
     // clang-format on
     return cases;
 }
 
-// The check's verdict is SDL's: what it lets through loads, and what SDL fails on
-// (empty chunks, say) it refuses.
+// What the check lets through for the SDL that runs loads there. On classic SDL, whose
+// walk it copies, the verdict is SDL's both ways: what SDL fails on (empty chunks, say)
+// it refuses.
 TEST(Asset_Checks, WavCheckWalksAsSdl) {
+    const Sdl_Library running = running_sdl_library();
     auto sdl_loads = [](const Bytes& file) {
         SDL_AudioSpec spec;
         Uint8* samples = nullptr;
@@ -211,11 +255,23 @@ TEST(Asset_Checks, WavCheckWalksAsSdl) {
         return true;
     };
     for (const Raw_Wav_Case& c : raw_wav_cases()) {
-        EXPECT_EQ(wav_is_safe(c.file.data(), c.file.size()), c.safe) << c.name;
-        if (c.sdl_may_try) {
-            EXPECT_EQ(sdl_loads(c.file), c.safe) << c.name;
+        for (Sdl_Library library : both_libraries)
+            EXPECT_EQ(wav_is_safe(c.file.data(), c.file.size(), library), c.safe.on(library))
+                << c.name << " for " << name_of(library);
+        if (!c.sdl_may_try) continue;
+        if (running == Sdl_Library::classic) {
+            EXPECT_EQ(sdl_loads(c.file), c.safe.classic) << c.name;
+        } else if (c.safe.compat) {
+            EXPECT_TRUE(sdl_loads(c.file)) << c.name;
         }
     }
+    for (const Wav_Case& c : wav_cases()) {
+        if (c.safe.on(running)) {
+            EXPECT_TRUE(sdl_loads(make_wav(c.wav))) << c.name;
+        }
+    }
+    // SDL 2 reads such files more leniently; the check refuses them all the same.
+    if (running != Sdl_Library::classic) return;
     for (const Wav_Case& c : wav_cases()) {
         const std::string name = c.name;
         if (name.rfind("empty", 0) != 0) continue;
@@ -293,7 +349,7 @@ Bytes make_bmp(const Bmp& b) {
 struct Bmp_Case {
     const char* name;
     Bmp bmp;
-    bool safe;
+    Verdict safe;
 };
 
 Bmp with(Bmp b, void (*change)(Bmp&)) {
@@ -305,75 +361,95 @@ const std::vector<Bmp_Case>& bmp_cases() {
     // A table of cases, one a line.
     // clang-format off
     static const std::vector<Bmp_Case> cases = {
-        {"honest 24 bits", Bmp{}, true},
-        {"honest 640 x 520", with({}, [](Bmp& b) { b.width = 640; b.height = 520; }), true},
-        {"honest top-down", with({}, [](Bmp& b) { b.height = -4; }), true},
-        {"honest 8 bits, 3 colours", with({}, [](Bmp& b) { b.bits = 8; b.colours_used = 3; b.palette = 3; b.pixel = 2; }), true},
-        {"honest 4 bits, full palette", with({}, [](Bmp& b) { b.bits = 4; b.palette = 16; b.pixel = 15; }), true},
-        {"honest 1 bit", with({}, [](Bmp& b) { b.bits = 1; b.palette = 2; b.pixel = 1; }), true},
-        {"honest 16 bits, 565", with({}, [](Bmp& b) { b.bits = 16; b.compression = 3; b.masks = {0xF800, 0x07E0, 0x001F}; }), true},
-        {"honest 32 bits", with({}, [](Bmp& b) { b.bits = 32; }), true},
-        {"honest os/2 header", with({}, [](Bmp& b) { b.info = 12; }), true},
-        {"honest v5 header", with({}, [](Bmp& b) { b.info = 124; }), true},
-        {"width 0", with({}, [](Bmp& b) { b.width = 0; }), false},
-        {"width -8", with({}, [](Bmp& b) { b.width = -8; }), false},
-        {"width 641", with({}, [](Bmp& b) { b.width = 641; }), false},
-        {"height 521", with({}, [](Bmp& b) { b.height = 521; }), false},
-        {"height -2147483648", with({}, [](Bmp& b) { b.height = INT32_MIN; b.cut = 200; }), false},
-        {"width 40000, 32 bits", with({}, [](Bmp& b) { b.width = 40000; b.height = 1; b.bits = 32; }), false},
-        {"0 bits", with({}, [](Bmp& b) { b.bits = 0; }), false},
-        {"2 bits", with({}, [](Bmp& b) { b.bits = 2; b.palette = 4; }), false},
-        {"15 bits", with({}, [](Bmp& b) { b.bits = 15; }), false},
-        {"64 bits", with({}, [](Bmp& b) { b.bits = 64; }), false},
-        {"1000 colours", with({}, [](Bmp& b) { b.bits = 8; b.colours_used = 1000; b.palette = 1000; }), false},
-        {"3 colours claimed by a 1-bit picture", with({}, [](Bmp& b) { b.bits = 1; b.colours_used = 3; b.palette = 3; }), false},
-        {"pixel past a 3-colour palette", with({}, [](Bmp& b) { b.bits = 8; b.colours_used = 3; b.palette = 3; b.pixel = 3; }), false},
-        {"pixel past a 1-colour palette, 1 bit", with({}, [](Bmp& b) { b.bits = 1; b.colours_used = 1; b.palette = 1; b.pixel = 1; }), false},
-        {"palette past the pixel offset", with({}, [](Bmp& b) { b.bits = 8; b.palette = 256; b.offset = 14 + 40 + 16; }), false},
-        {"pixel offset 0", with({}, [](Bmp& b) { b.offset = 0; }), false},
-        {"pixel offset past the end", with({}, [](Bmp& b) { b.offset = 100000; }), false},
-        {"pixels cut short", with({}, [](Bmp& b) { b.cut = 14 + 40 + 50; }), false},
-        {"header size 0", with({}, [](Bmp& b) { b.info = 0; }), false},
-        {"header size 200", with({}, [](Bmp& b) { b.info = 200; }), false},
-        {"rle8", with({}, [](Bmp& b) { b.bits = 8; b.palette = 256; b.compression = 1; }), false},
-        {"rle4", with({}, [](Bmp& b) { b.bits = 4; b.palette = 16; b.compression = 2; }), false},
-        {"png", with({}, [](Bmp& b) { b.compression = 5; }), false},
-        {"bit fields on 24 bits", with({}, [](Bmp& b) { b.compression = 3; b.masks = {0xFF0000, 0xFF00, 0xFF}; }), false},
-        {"bit fields of 0xFFFFFFFF", with({}, [](Bmp& b) { b.bits = 32; b.compression = 3; b.masks = {~0u, ~0u, ~0u}; }), false},
-        {"bit fields overlapping", with({}, [](Bmp& b) { b.bits = 16; b.compression = 3; b.masks = {0xF800, 0x0FE0, 0x001F}; }), false},
-        {"bit fields with holes", with({}, [](Bmp& b) { b.bits = 32; b.compression = 3; b.masks = {0xF0F000, 0xF, 0xF000000}; }), false},
-        {"bit fields past 16 bits", with({}, [](Bmp& b) { b.bits = 16; b.compression = 3; b.masks = {0xF80000, 0x7E0, 0x1F}; }), false},
+        {"honest 24 bits", Bmp{}, safe},
+        {"honest 640 x 520", with({}, [](Bmp& b) { b.width = 640; b.height = 520; }), safe},
+        {"honest top-down", with({}, [](Bmp& b) { b.height = -4; }), safe},
+        {"honest 8 bits, 3 colours", with({}, [](Bmp& b) { b.bits = 8; b.colours_used = 3; b.palette = 3; b.pixel = 2; }), safe},
+        {"honest 4 bits, full palette", with({}, [](Bmp& b) { b.bits = 4; b.palette = 16; b.pixel = 15; }), safe},
+        {"honest 1 bit", with({}, [](Bmp& b) { b.bits = 1; b.palette = 2; b.pixel = 1; }), safe},
+        {"honest 16 bits, 565", with({}, [](Bmp& b) { b.bits = 16; b.compression = 3; b.masks = {0xF800, 0x07E0, 0x001F}; }), safe},
+        {"honest 32 bits", with({}, [](Bmp& b) { b.bits = 32; }), safe},
+        {"honest os/2 header", with({}, [](Bmp& b) { b.info = 12; }), safe},
+        {"honest v5 header", with({}, [](Bmp& b) { b.info = 124; }), safe},
+        {"width 0", with({}, [](Bmp& b) { b.width = 0; }), unsafe},
+        {"width -8", with({}, [](Bmp& b) { b.width = -8; }), unsafe},
+        {"width 641", with({}, [](Bmp& b) { b.width = 641; }), unsafe},
+        {"height 521", with({}, [](Bmp& b) { b.height = 521; }), unsafe},
+        {"height -2147483648", with({}, [](Bmp& b) { b.height = INT32_MIN; b.cut = 200; }), unsafe},
+        {"width 40000, 32 bits", with({}, [](Bmp& b) { b.width = 40000; b.height = 1; b.bits = 32; }), unsafe},
+        {"0 bits", with({}, [](Bmp& b) { b.bits = 0; }), unsafe},
+        {"2 bits", with({}, [](Bmp& b) { b.bits = 2; b.palette = 4; }), unsafe},
+        {"15 bits", with({}, [](Bmp& b) { b.bits = 15; }), unsafe},
+        {"64 bits", with({}, [](Bmp& b) { b.bits = 64; }), unsafe},
+        {"1000 colours", with({}, [](Bmp& b) { b.bits = 8; b.colours_used = 1000; b.palette = 1000; }), unsafe},
+        {"3 colours claimed by a 1-bit picture", with({}, [](Bmp& b) { b.bits = 1; b.colours_used = 3; b.palette = 3; }), unsafe},
+        {"pixel past a 3-colour palette", with({}, [](Bmp& b) { b.bits = 8; b.colours_used = 3; b.palette = 3; b.pixel = 3; }), unsafe},
+        {"pixel past a 1-colour palette, 1 bit", with({}, [](Bmp& b) { b.bits = 1; b.colours_used = 1; b.palette = 1; b.pixel = 1; }), unsafe},
+        {"palette past the pixel offset", with({}, [](Bmp& b) { b.bits = 8; b.palette = 256; b.offset = 14 + 40 + 16; }), unsafe},
+        {"pixel offset 0", with({}, [](Bmp& b) { b.offset = 0; }), unsafe},
+        {"pixel offset past the end", with({}, [](Bmp& b) { b.offset = 100000; }), unsafe},
+        {"pixels cut short", with({}, [](Bmp& b) { b.cut = 14 + 40 + 50; }), unsafe},
+        {"header size 0", with({}, [](Bmp& b) { b.info = 0; }), unsafe},
+        {"header size 200", with({}, [](Bmp& b) { b.info = 200; }), unsafe},
+        {"rle8", with({}, [](Bmp& b) { b.bits = 8; b.palette = 256; b.compression = 1; }), unsafe},
+        {"rle4", with({}, [](Bmp& b) { b.bits = 4; b.palette = 16; b.compression = 2; }), unsafe},
+        {"png", with({}, [](Bmp& b) { b.compression = 5; }), unsafe},
+        {"bit fields on 24 bits", with({}, [](Bmp& b) { b.compression = 3; b.masks = {0xFF0000, 0xFF00, 0xFF}; }), unsafe},
+        {"bit fields of 0xFFFFFFFF", with({}, [](Bmp& b) { b.bits = 32; b.compression = 3; b.masks = {~0u, ~0u, ~0u}; }), unsafe},
+        {"bit fields overlapping", with({}, [](Bmp& b) { b.bits = 16; b.compression = 3; b.masks = {0xF800, 0x0FE0, 0x001F}; }), unsafe},
+        {"bit fields with holes", with({}, [](Bmp& b) { b.bits = 32; b.compression = 3; b.masks = {0xF0F000, 0xF, 0xF000000}; }), unsafe},
+        {"bit fields past 16 bits", with({}, [](Bmp& b) { b.bits = 16; b.compression = 3; b.masks = {0xF80000, 0x7E0, 0x1F}; }), unsafe},
         {"masks read from the gap of a 32-bit picture", with({}, [](Bmp& b) {
-             b.bits = 32; b.masks = {~0u, 1, 0}; }), false},
-        // SDL reads these palettes from inside the header.
-        {"palette after a v4 header", with({}, [](Bmp& b) { b.info = 108; b.bits = 8; b.palette = 256; }), false},
-        {"palette after a v5 header", with({}, [](Bmp& b) { b.info = 124; b.bits = 4; b.palette = 16; }), false},
-        {"palette after a 52-byte header", with({}, [](Bmp& b) { b.info = 52; b.bits = 1; b.palette = 2; }), false},
-        {"honest 8 bits, os/2 header", with({}, [](Bmp& b) { b.info = 12; b.bits = 8; b.palette = 256; b.pixel = 255; }), true},
+             b.bits = 32; b.masks = {~0u, 1, 0}; }), compat_only},
+        // Classic SDL reads these palettes from inside the header; SDL 2 after it.
+        {"palette after a v4 header", with({}, [](Bmp& b) { b.info = 108; b.bits = 8; b.palette = 256; b.pixel = 255; }), compat_only},
+        {"palette after a v5 header", with({}, [](Bmp& b) { b.info = 124; b.bits = 4; b.palette = 16; b.pixel = 15; }), compat_only},
+        {"3 colours after a v5 header", with({}, [](Bmp& b) { b.info = 124; b.bits = 8; b.colours_used = 3; b.palette = 3; b.pixel = 2; }), compat_only},
+        {"palette after a 52-byte header", with({}, [](Bmp& b) { b.info = 52; b.bits = 1; b.palette = 2; b.pixel = 1; }), compat_only},
+        {"pixel past a palette after a v4 header", with({}, [](Bmp& b) { b.info = 108; b.bits = 8; b.colours_used = 3; b.palette = 3; b.pixel = 3; }), unsafe},
+        // SDL 2 has no pixel format for other layouts, and fails to make the surface.
+        {"bit fields 565 on 32 bits", with({}, [](Bmp& b) { b.bits = 32; b.compression = 3; b.masks = {0xF800, 0x07E0, 0x001F}; }), classic_only},
+        {"bit fields 888 on 32 bits", with({}, [](Bmp& b) { b.bits = 32; b.compression = 3; b.masks = {0xFF0000, 0xFF00, 0xFF}; }), safe},
+        {"bit fields 555 on 16 bits", with({}, [](Bmp& b) { b.bits = 16; b.compression = 3; b.masks = {0x7C00, 0x03E0, 0x001F}; }), safe},
+        {"bit fields 4-5-6 on 16 bits", with({}, [](Bmp& b) { b.bits = 16; b.compression = 3; b.masks = {0xF000, 0x0F80, 0x003F}; }), classic_only},
+        {"no bit fields at all", with({}, [](Bmp& b) { b.bits = 16; b.compression = 3; b.masks = {0, 0, 0}; }), safe},
+        {"honest 8 bits, os/2 header", with({}, [](Bmp& b) { b.info = 12; b.bits = 8; b.palette = 256; b.pixel = 255; }), safe},
     };
     // clang-format on
     return cases;
 }
 
 TEST(Asset_Checks, BmpVerdicts) {
-    for (const Bmp_Case& c : bmp_cases()) {
-        const Bytes file = make_bmp(c.bmp);
-        EXPECT_EQ(bmp_is_safe(file.data(), file.size()), c.safe) << c.name;
+    for (Sdl_Library library : both_libraries) {
+        SCOPED_TRACE(name_of(library));
+        for (const Bmp_Case& c : bmp_cases()) {
+            const Bytes file = make_bmp(c.bmp);
+            EXPECT_EQ(bmp_is_safe(file.data(), file.size(), library), c.safe.on(library)) << c.name;
+        }
     }
 }
 
-// Every picture the check lets through loads in SDL and draws onto the canvas (under
-// AddressSanitizer too).
+// Every picture the check lets through for the SDL that runs loads there and draws onto
+// the canvas (under AddressSanitizer too), with the colours of its palette.
 TEST(Asset_Checks, BmpLetThroughLoadsAndDraws) {
     Swap_Game* game = test_game();
     for (const Bmp_Case& c : bmp_cases()) {
-        if (!c.safe) continue;
+        if (!c.safe.on(running_sdl_library())) continue;
         const Bytes file = make_bmp(c.bmp);
         SDL_Surface* picture =
             SDL_LoadBMP_RW(SDL_RWFromConstMem(file.data(), static_cast<int>(file.size())), 1);
         ASSERT_NE(picture, nullptr) << c.name << ": " << SDL_GetError();
         EXPECT_EQ(picture->w, c.bmp.width) << c.name;
         EXPECT_EQ(picture->h, std::abs(c.bmp.height)) << c.name;
+        if (c.bmp.bits <= 8 && picture->format->BitsPerPixel == 8) {
+            // The palette came from where the file put it, not from the header's fields.
+            const std::uint32_t entry = 0x00102030u * static_cast<std::uint32_t>(c.bmp.pixel + 1);
+            Uint8 r = 0, g = 0, b = 0;
+            SDL_GetRGB(static_cast<const Uint8*>(picture->pixels)[0], picture->format, &r, &g, &b);
+            EXPECT_EQ(r, (entry >> 16) & 0xFF) << c.name;
+            EXPECT_EQ(g, (entry >> 8) & 0xFF) << c.name;
+            EXPECT_EQ(b, entry & 0xFF) << c.name;
+        }
         SDL_SetColorKey(picture, SDL_SRCCOLORKEY, SDL_MapRGB(picture->format, 255, 255, 255));
         game->draw_noflip(0, 0, picture, 0, 0, 0, 0);
         SDL_FreeSurface(picture);

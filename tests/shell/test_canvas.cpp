@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <cstring>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -463,6 +464,101 @@ TEST_F(Text, DrawTextFlips) {
     EXPECT_EQ(pixel_at(game->video_surface, 160, 121),
               pixel_at(game->canvas, 320, stretched_row(121)));
     EXPECT_TRUE(area_has(game->video_surface, 140, 110, 40, 20, blue));
+}
+
+// What the player sees of a text: the black pixels of the display after a flip, within
+// the display rows and columns that the text drawn at (left, top) can reach.
+struct Shown {
+    std::vector<std::string> rows;  // '#' black, '.' anything else, trimmed to the ink
+    int ink_runs = 0;               // runs of display columns holding ink, left to right
+};
+
+Shown shown_text(Swap_Game* game, const char* text, int size, int left, int top) {
+    fill_surface(game->canvas, white);
+    game->draw_text_noflip(left, top, text, size, false, false, -1, -1, -1);
+    game->flip_screen();
+    // The display's own pixels, compared with its black: a few thousand flips are read.
+    SDL_Surface* display = game->video_surface;
+    const Uint16 black_pixel = static_cast<Uint16>(SDL_MapRGB(display->format, 0, 0, 0));
+    std::vector<std::string> rows;
+    for (int y = 0; y < display_height; y++) {
+        const Uint16* pixels = reinterpret_cast<const Uint16*>(
+            static_cast<const Uint8*>(display->pixels) + y * display->pitch);
+        std::string row;
+        for (int x = 0; x < display_width; x++) row += pixels[x] == black_pixel ? '#' : '.';
+        rows.push_back(row);
+    }
+    Shown shown;
+    int first = display_width, last = -1;
+    bool in_ink = false;
+    for (int x = 0; x < display_width; x++) {
+        bool ink = false;
+        for (const std::string& row : rows) ink |= row[x] == '#';
+        if (ink && !in_ink) shown.ink_runs++;
+        if (ink) first = std::min(first, x), last = std::max(last, x);
+        in_ink = ink;
+    }
+    for (const std::string& row : rows)
+        if (last >= 0 && row.find('#') != std::string::npos)
+            shown.rows.push_back(row.substr(first, last - first + 1));
+    return shown;
+}
+
+// Every text holding a number that the game draws, at its size: the score counter, the
+// loading percentage, the final score, the points a line earns, the round banner.
+struct Number_Text {
+    const char* what;
+    int size;
+    const char* before;  // the fixed characters around the number
+    const char* after;
+};
+const Number_Text number_texts[] = {
+    {"score counter", 16, "", ""}, {"loading percentage", 16, "", "%"}, {"final score", 30, "", ""},
+    {"points", 32, "+", ""},       {"round banner", 40, "Round", ""},
+};
+
+// Kerning is off, so two characters stand as far apart in any text as alone together:
+// every pair of neighbours that can occur covers every number. Each pair is drawn at an
+// even and an odd canvas column, since the flip keeps only every other one.
+TEST_F(Text, NeighbouringCharactersOfNumbersStayApartOnTheDisplay) {
+    const std::string digits = "0123456789";
+    for (const Number_Text& t : number_texts) {
+        SCOPED_TRACE(t.what);
+        std::vector<std::string> pairs;
+        const std::string before = t.before, after = t.after;
+        for (std::size_t i = 1; i < before.size(); i++) pairs.push_back(before.substr(i - 1, 2));
+        for (char a : digits) {
+            if (!before.empty()) pairs.push_back(std::string{before.back(), a});
+            if (!after.empty()) pairs.push_back(std::string{a, after.front()});
+            for (char b : digits) pairs.push_back(std::string{a, b});
+        }
+        for (const std::string& pair : pairs)
+            for (int left : {100, 101}) {
+                const Shown shown = shown_text(game, pair.c_str(), t.size, left, 100);
+                EXPECT_EQ(shown.ink_runs, 2)
+                    << "\"" << pair << "\" at size " << t.size << " drawn at column " << left;
+            }
+    }
+}
+
+// And each digit keeps a shape of its own wherever it lands, over every column and row
+// phase of the flip's shrink.
+TEST_F(Text, TheTenDigitsStayDistinctOnTheDisplay) {
+    for (int size : {16, 30, 32, 40}) {
+        for (int left : {100, 101})
+            for (int top = 100; top < 126; top++) {
+                std::vector<Shown> shown;
+                for (char d = '0'; d <= '9'; d++) {
+                    const char text[] = {d, '\0'};
+                    shown.push_back(shown_text(game, text, size, left, top));
+                }
+                for (int a = 0; a < 10; a++)
+                    for (int b = a + 1; b < 10; b++)
+                        EXPECT_NE(shown[a].rows, shown[b].rows)
+                            << a << " and " << b << " look alike at size " << size << ", drawn at ("
+                            << left << ", " << top << ")";
+            }
+    }
 }
 
 }  // namespace

@@ -427,6 +427,56 @@ TEST(Pictures, GameBackgroundMatchesTheCoverAndTheScoreBox) {
         for (int x = 85 - 60; x <= 85 + 60; ++x) ASSERT_EQ(game.at(x, y), box) << x << "," << y;
 }
 
+// The extent of one colour along a row, and along a column, of a picture.
+struct Span {
+    int first = -1, last = -1;
+    double middle() const { return (first + last) / 2.0; }
+};
+
+Span span_in_row(const Image& img, int y, const Rgb8& c) {
+    Span s;
+    for (int x = 0; x < img.w; ++x)
+        if (img.at(x, y) == c) {
+            if (s.first < 0) s.first = x;
+            s.last = x;
+        }
+    return s;
+}
+
+Span span_in_column(const Image& img, int x, const Rgb8& c) {
+    Span s;
+    for (int y = 0; y < img.h; ++y)
+        if (img.at(x, y) == c) {
+            if (s.first < 0) s.first = y;
+            s.last = y;
+        }
+    return s;
+}
+
+// The final score is drawn centred on its place: its cream box and the label above it
+// centre there as well (within the two pixels the display's halving may shift them).
+TEST(Pictures, GameOverScoreBoxAndLabelCentreOnTheScore) {
+    Image over = load("graphics/backround_gameover.bmp");
+    ASSERT_TRUE(over.loaded());
+    const Rgb8 cream = {score_box_colour.r, score_box_colour.g, score_box_colour.b};
+    const Span across = span_in_row(over, final_score_centre_y, cream);
+    const Span down = span_in_column(over, final_score_centre_x, cream);
+    ASSERT_GE(across.first, 0);
+    ASSERT_GE(down.first, 0);
+    EXPECT_NEAR(across.middle(), final_score_centre_x, 2.0);
+    EXPECT_NEAR(down.middle(), final_score_centre_y, 2.0);
+    // The label: the light text between the box and the title above it.
+    int left = over.w, right = -1;
+    for (int y = down.first - 60; y < down.first; ++y)
+        for (int x = 0; x < over.w; ++x) {
+            const Rgb8& c = over.at(x, y);
+            if (c.r > 220 && c.g > 215 && c.b > 240)
+                left = std::min(left, x), right = std::max(right, x);
+        }
+    ASSERT_GE(right, 0) << "no label above the score box";
+    EXPECT_NEAR((left + right) / 2.0, final_score_centre_x, 2.0);
+}
+
 // The selector is wiped by a copy of the background around the cell whose black is
 // see-through; background that is black on the 16-bit display would never be wiped.
 TEST(Pictures, GameBackgroundAroundEveryCellIsNeverBlackOnTheDisplay) {
