@@ -7,7 +7,7 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 # Everything at once, the package's and the armhf cross build's included: one apt-get
 # update on a new machine.
-bash "$root/scripts/install-deps.sh" --test --package --armhf
+bash "$root/scripts/install-deps.sh" --test --package --armhf --device
 jobs=$(nproc)
 
 echo "== release build: unit, install and end-to-end tests"
