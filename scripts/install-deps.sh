@@ -37,10 +37,12 @@ armhf_packages=(crossbuild-essential-armhf qemu-user xz-utils
                 libsdl1.2debian:armhf libsdl-ttf2.0-0:armhf libx11-dev:armhf libgtest-dev:armhf)
 # The emulated handheld: the whole-system emulator (its window and host sound come with
 # qemu-system-gui), depmod and cpio for the boot image, and ALSA's armhf library with its
-# configuration files for the game's sound on the guest. The armhf kernel and busybox are
+# configuration files for the game's sound on the guest; numpy compares the captured
+# sound with the clips. The armhf kernel and busybox are
 # not installed: scripts/device.sh downloads and unpacks them under build/ (installed,
 # busybox-static:armhf would put an ARM /bin/busybox on this machine).
-device_packages=(qemu-system-arm qemu-system-gui kmod cpio libasound2:armhf libasound2-data)
+device_packages=(qemu-system-arm qemu-system-gui kmod cpio libasound2:armhf libasound2-data
+                 python3-numpy)
 
 # The armhf compilers, qemu-user, the armhf SDL runtime libraries and GoogleTest install
 # beside the native packages. libsdl1.2-dev:armhf is left out on purpose: apt would remove
