@@ -68,6 +68,17 @@ bash "$root/scripts/build-armhf.sh" armhf-ubsan -DVORLIX_TESTS=ON \
 echo "== armhf build and unit tests took $((SECONDS - armhf_start)) s"
 # --- end of the armhf block
 
+# --- The emulated handheld: the armhf release build booted on Debian's armmp kernel under
+# qemu-system-arm (scripts/device.sh) and played through QEMU's monitor at -icount
+# shift=3, its sound captured. The test has its own time limit; timeout is the backstop.
+echo "== emulated handheld: boot, play, sound"
+device_start=$SECONDS
+bash "$root/scripts/device.sh" --prepare
+# Debian's own Python, which has python3-numpy, whatever python3 comes first on PATH.
+timeout 420 /usr/bin/python3 "$root/tests/device/test_device.py" --time-limit 360
+echo "== emulated handheld took $((SECONDS - device_start)) s"
+# --- end of the emulated handheld block
+
 # --- The Debian package: built (scripts/package.sh), checked by lintian, installed with
 # apt, started from its menu entry's command under Xvfb and quit with Escape, then purged
 # (also when the start fails). Needs root or sudo, as installing does.

@@ -29,6 +29,7 @@ UNDERRUN = "underrun occurred"
 # A player's hand: a motion, a press and a release each get a few of the game's frames
 # to themselves, or the tablet's reports of a quick sequence reach the game merged.
 PACE_S = 0.15
+SLACK = 3
 
 
 class Device:
@@ -124,6 +125,10 @@ class Device:
             return "(no console)"
 
     def wait_until(self, what, test, timeout, interval=0.05):
+        """Polls test() until it returns a true value. The timeouts the screen models give
+        are a desktop's: the emulated core runs as fast as the host can spare, so each
+        gets SLACK times as long."""
+        timeout *= SLACK
         deadline = time.monotonic() + timeout
         while True:
             self.check_alive()
@@ -166,6 +171,20 @@ class Device:
         except Failure as e:
             raise Failure("%s (best match %.3f, wanted %.3f)" % (e, best[0], ratio))
 
+    def wait_still(self, what, timeout=30, still_s=0.5):
+        """Waits until the display has not changed for still_s: a fade's last steps
+        differ from its end in too few pixels for the screen models to see."""
+        since = [None, None]
+
+        def test():
+            shot = self.capture()
+            now = time.monotonic()
+            if since[0] is None or shot.px != since[0].px:
+                since[0], since[1] = shot, now
+                return None
+            return shot if now - since[1] >= still_s else None
+        return self.wait_until(what, test, timeout)
+
     # -- input -----------------------------------------------------------------
     def _abs(self, x, y):
         """Tablet values that land on display pixel (x, y)."""
@@ -184,7 +203,9 @@ class Device:
         device starts each reader at the screen's centre and SDL its cursor at (0, 0):
         to the far corner and back puts all three at (0, 0)."""
         self._move_raw(TABLET_MAX, TABLET_MAX)
+        time.sleep(PACE_S)
         self._move_raw(0, 0)
+        time.sleep(PACE_S)
         self.pointer = (0, 0)
 
     def move(self, x, y):

@@ -52,7 +52,8 @@ def play(dev, assets):
                    interval=0.2)
     _, states = S.reach_instructions(dev, assets, S.LoadingScreen(assets))
     log("   loading bar: %d different pictures seen" % states)
-    # The game reads the mouse device once its start-up is done.
+    # The game reads the mouse device once its start-up and fades are done.
+    dev.wait_still("the instructions screen to stand still")
     dev.home_pointer()
 
     S.press(dev, assets, S.INSTRUCTIONS_PLAY)
