@@ -13,10 +13,11 @@
  *   watch input T TYPE CODE VALUE  an input event, stamped by the kernel
  *   watch exit T STATUS            the command ended
  *   watch cost NS                  this program's own CPU time
- * It looks every poll_ms, so a change is seen up to that late, and at every
- * row_step-th row: the smallest change the game makes (a selector's frame, a figure of
- * the score) spans more rows than that. Its own work is a few per cent of the guest's
- * (its cost line says how much). */
+ * It looks every poll_ms, so a change is seen up to that late, and only at every
+ * row_step-th row and word_step-th word of it: the smallest change the game makes (a
+ * selector's frame, a figure of the score) spans more than that, and a full look at
+ * every poll would take a good part of the guest's time and starve the game's sound
+ * (its cost line says what it took). */
 #define _GNU_SOURCE
 #include <dirent.h>
 #include <errno.h>
@@ -35,7 +36,7 @@
 #include <time.h>
 #include <unistd.h>
 
-enum { poll_ms = 4, row_step = 4, max_inputs = 16, max_open = 64, path_size = 160 };
+enum { poll_ms = 4, row_step = 8, word_step = 4, max_inputs = 16, max_open = 64, path_size = 160 };
 
 static int64_t now_ns(clockid_t clock) {
     struct timespec t;
@@ -144,7 +145,7 @@ int main(int argc, char** argv) {
                 const uint32_t* now = (const uint32_t*)(screen + (size_t)y * fix.line_length);
                 uint32_t* was = (uint32_t*)(copy + (size_t)y * fix.line_length);
                 unsigned words = fix.line_length / 4;
-                for (unsigned i = 0; i < words; ++i) {
+                for (unsigned i = 0; i < words; i += word_step) {
                     if (now[i] == was[i]) continue;
                     long pixel = (long)y * width + i * 4 / bytes_per_pixel;
                     if (first < 0) first = pixel;
