@@ -2,14 +2,16 @@
 # The handheld, emulated whole: the armhf release build booted on Debian's armmp kernel
 # under qemu-system-arm, drawn by classic SDL's fbcon driver on a 320x240 16-bit
 # framebuffer, its pointer from the kernel's mouse device and its sound through ALSA.
-#   scripts/device.sh [--headless] [--icount N] [--watch] [--qmp PATH] [--wav PATH]
-#                     [--console PATH] [--no-build] [--prepare]
+#   scripts/device.sh [--headless] [--icount N] [--watch] [--probe] [--qmp PATH]
+#                     [--wav PATH] [--console PATH] [--no-build] [--prepare]
 # No argument: the emulated handheld in a window, with sound; the host's mouse plays it.
 #   --headless     no window, no host sound (the sound goes to a WAV file, --wav)
 #   --icount N     the guest's clock is its instruction count, 2^N ns an instruction
 #                  (3: 125 M/s, 2: 250 M/s): guest times repeat whatever the host's load
 #   --watch        the game runs under vorlix-watch, which logs every change of the
 #                  framebuffer and every input event on the guest's own clock
+#   --probe        the image also carries the tick probe (bench/tick_probe.cpp, built in
+#                  build/armhf-perf), and init runs its heavy scenario before the game
 #   --qmp PATH     QEMU's monitor (QMP) on a UNIX socket, for tests
 #   --wav PATH     the sound captured into a WAV file (headless; no comma in PATH)
 #   --console PATH the guest's console written to a file instead of this terminal
@@ -25,18 +27,19 @@ out=$root/build/device
 host=$out/host
 arch_lib=/usr/lib/arm-linux-gnueabihf
 
-headless=0 icount="" watch=0 qmp="" wav="" console="" build=1 boot=1
+headless=0 icount="" watch=0 probe=0 qmp="" wav="" console="" build=1 boot=1
 while [ $# -gt 0 ]; do
   case $1 in
     --headless) headless=1 ;;
     --icount) icount=$2; shift ;;
     --watch) watch=1 ;;
+    --probe) probe=1 ;;
     --qmp) qmp=$2; shift ;;
     --wav) wav=$2; shift ;;
     --console) console=$2; shift ;;
     --no-build) build=0 ;;
     --prepare) boot=0 ;;
-    *) sed -n '5,17p' "$0" >&2; exit 2 ;;
+    *) sed -n '5,19p' "$0" >&2; exit 2 ;;
   esac
   shift
 done
@@ -160,6 +163,12 @@ build_image() {
   cp -r "$out/vorlix" "$image/vorlix"
   cp -r /usr/share/alsa "$image/usr/share/"
   cp "$out/vorlix-watch" "$image/bin/"
+  if [ $probe = 1 ]; then
+    # The probe finds the run directory where its build left it.
+    cp "$root/build/armhf-perf/bench/vorlix_tick_probe" "$image/bin/"
+    mkdir -p "$image$root/build/armhf-perf"
+    ln -s /vorlix "$image$root/build/armhf-perf/run"
+  fi
   cp "$root/tools/device/init.sh" "$image/init"
   # ALSA's dmix, the USB card's default device, wants its group to exist.
   mkdir -p "$image/etc"
@@ -175,6 +184,9 @@ if [ $build = 1 ]; then
   bash "$root/scripts/build-armhf.sh" armhf-release -DVORLIX_TESTS=OFF >/dev/null
   build_folder
   build_watch
+  if [ $probe = 1 ]; then
+    bash "$root/scripts/build-armhf.sh" armhf-perf -DVORLIX_TESTS=OFF -DVORLIX_BENCH=ON >/dev/null
+  fi
   build_image
 fi
 [ $boot = 1 ] || exit 0
@@ -183,7 +195,7 @@ fi
 # The 320x240 mode needs the M (CVT) flag; the kernel's mouse device reports the
 # display's coordinates.
 append="console=ttyAMA0 video=VGA-1:320x240M-16 mousedev.xres=320 mousedev.yres=240"
-append="$append vt.global_cursor_default=0 logo.nologo quiet vorlix.watch=$watch"
+append="$append vt.global_cursor_default=0 logo.nologo quiet vorlix.watch=$watch vorlix.probe=$probe"
 args=(-M virt,highmem=off -cpu cortex-a15 -m 512 -no-reboot
       -kernel "$out/vmlinuz" -initrd "$out/initrd.gz" -append "$append"
       # No VGA BIOS on ARM: the guest's init sets the card up itself.

@@ -36,7 +36,7 @@ class Device:
     """One boot of the emulated handheld. Every wait has a deadline and fails as soon as
     the emulator is gone."""
 
-    def __init__(self, icount=3, watch=False, build=False):
+    def __init__(self, icount=3, watch=False, probe=False, build=False):
         self.dir = tempfile.mkdtemp(prefix="vorlix_device_")
         self.qmp_path = os.path.join(self.dir, "qmp")
         self.console_path = os.path.join(self.dir, "console")
@@ -46,6 +46,8 @@ class Device:
                 "--console", self.console_path]
         if watch:
             args.append("--watch")
+        if probe:
+            args.append("--probe")
         if not build:
             args.append("--no-build")
         self.err = tempfile.TemporaryFile()
@@ -287,7 +289,7 @@ def console_problems(text):
     for line in text.splitlines():
         s = line.strip()
         if not s or s.startswith("[") or s.startswith("vorlix-device: ") \
-                or s.startswith("watch "):
+                or s.startswith("watch ") or s.startswith("scenario "):
             continue
         bad.append(line)
     return bad

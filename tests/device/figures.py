@@ -18,7 +18,7 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
 
 import device_harness as D  # noqa: E402
-from vorlix_e2e import Assets, DISPLAY_W, Failure, log  # noqa: E402
+from vorlix_e2e import Assets, DISPLAY_W, Failure, display_point, log  # noqa: E402
 import screens as S  # noqa: E402
 
 RUN_DIR = os.path.join(D.ROOT, "build", "device", "vorlix")
@@ -34,7 +34,7 @@ BURST_GAP_S = 0.15
 
 
 def play(dev, assets):
-    """A short game: returns the kinds of the presses, in order ("button" or "board")."""
+    """A short game: returns the presses in order, "button" or ("board", cell)."""
     reader = S.BoardReader(assets)
     presses = []
     dev.wait_until("the game's display mode", lambda: dev.capture() and dev.shown_game, 120,
@@ -58,7 +58,7 @@ def play(dev, assets):
         a, b = moves[0]
         for cell in (a, b):
             dev.click_canvas(*S.cell_centre(*cell))
-            presses.append("board")
+            presses.append(("board", cell))
         dev.park_pointer()
         swaps += 1
         if swaps == 3:
@@ -71,7 +71,7 @@ def play(dev, assets):
 
 
 def parse(console):
-    frames, inputs, opens = [], [], []
+    frames, inputs, opens, calls = [], [], [], []
     start = cost = end = None
     for line in console.splitlines():
         p = line.split()
@@ -83,6 +83,8 @@ def parse(console):
             inputs.append((int(p[2]) / 1e6, int(p[3]), int(p[4]), int(p[5])))
         elif p[1] == "open":
             opens.append((int(p[2]) / 1e6, " ".join(p[3:])))
+        elif p[1] == "cpu":
+            calls.append((int(p[2]) / 1e6, int(p[3]), int(p[4])))
         elif p[1] == "exit":
             end = int(p[2]) / 1e6
         elif p[1] == "cost":
@@ -91,7 +93,7 @@ def parse(console):
             start = int(p[2])
     if start is None or not frames:
         raise Failure("no vorlix-watch log on the console")
-    return frames, inputs, opens, end, cost
+    return frames, inputs, opens, calls, end, cost
 
 
 def bursts_of(times):
@@ -113,18 +115,20 @@ def first_open(opens, pattern, after=0.0):
 
 def figures(icount, presses_out=None):
     assets = Assets(RUN_DIR)
-    dev = D.Device(icount=icount, watch=True)
+    dev = D.Device(icount=icount, watch=True, probe=True)
     try:
         presses = play(dev, assets)
         console = dev.output()
     finally:
         dev.cleanup()
-    frames, inputs, opens, end, cost = parse(console)
+    frames, inputs, opens, calls, end, cost = parse(console)
     underruns = console.count(D.UNDERRUN)
     times = [t for t, _, _ in frames]
     fig = {"icount": icount, "underruns": underruns, "run_s": end,
            "watch_share": cost / end if end else None}
 
+    probe = re.search(r"^scenario heavy: (\d+) ticks, ([\d.]+) us per tick", console, re.M)
+    fig["probe_tick_s"] = float(probe.group(2)) / 1e6 if probe else None
     fig["first_change_s"] = times[0]
     # The first picture: the loading screen over most of the display (SDL's cursor comes
     # before it, in the top rows).
@@ -155,18 +159,35 @@ def figures(icount, presses_out=None):
     lib_opens = [t for t, path in opens if "/vorlix/lib/" in path]
     fig["last_library_seen_s"] = max(lib_opens) if lib_opens else None
 
-    # Presses: a board press to the next change of the display.
+    # The game's CPU time between the marks, in its own code and in the kernel (clock
+    # ticks of 10 ms, as /proc counts them).
+    split = []
+    prev_t, prev_u, prev_s = 0.0, 0, 0
+    for name, t in marks:
+        if t is None:
+            continue
+        seen = [c for c in calls if c[0] <= t]
+        u, k = (seen[-1][1], seen[-1][2]) if seen else (0, 0)
+        split.append((name, (u - prev_u) * 0.01, (k - prev_s) * 0.01))
+        prev_u, prev_s = u, k
+    fig["start_split"] = split
+
+    # Presses: a board press to the first change over the pressed cell.
     if len(downs) != len(presses):
         raise Failure("%d presses sent, %d seen by the guest" % (len(presses), len(downs)))
     lat = []
     for t, kind in zip(downs, presses):
-        after = [f for f in times if f > t]
-        if kind == "board" and after:
-            lat.append(after[0] - t)
+        if kind == "button":
+            continue
+        x, y = display_point(*S.cell_centre(*kind[1]))
+        over = [f for f, a, b in frames
+                if f > t and a // DISPLAY_W - 12 <= y <= b // DISPLAY_W + 12]
+        if over:
+            lat.append(over[0] - t)
     fig["board_press_s"] = lat
 
     # Flips after each swap's second press, until its burst of changes ends.
-    swap_presses = [t for i, t in enumerate(downs) if presses[i] == "board"][1::2]
+    swap_presses = [t for i, t in enumerate(downs) if presses[i] != "button"][1::2]
     intervals = []
     for t in swap_presses:
         burst = [f for f in times if f > t]
@@ -181,7 +202,7 @@ def figures(icount, presses_out=None):
 
 
 def ms(x):
-    return "%.0f ms" % (x * 1000) if x is not None else "-"
+    return "%.1f ms" % (x * 1000) if x is not None else "-"
 
 
 def report(fig):
@@ -205,6 +226,8 @@ def report(fig):
     if lat:
         print("board press to first changed pixel: %s (max %s)"
               % (", ".join(ms(x) for x in lat), ms(max(lat))))
+    print("the tick probe's heavy scenario (eight columns dropping), per tick: %s"
+          % ms(fig["probe_tick_s"]))
     print("ALSA underruns over the game: %d" % fig["underruns"])
     print("before the first picture:")
     prev = 0.0
@@ -215,6 +238,9 @@ def report(fig):
         print("  %-40s at %s (+%s)" % (name, ms(t), ms(t - prev)))
         prev = t
     print("last library file seen open: %s" % ms(fig["last_library_seen_s"]))
+    print("the game's CPU time up to each mark (10 ms ticks): in its own code / in the kernel")
+    for name, user, system in fig["start_split"]:
+        print("  %-40s %s / %s" % (name, ms(user), ms(system)))
     print("vorlix-watch's own share of the guest: %.1f %% of %.1f s"
           % (100 * fig["watch_share"], fig["run_s"]))
     sys.stdout.flush()

@@ -38,6 +38,11 @@ wait_for /dev/snd/pcmC0D0p
 wait_for /dev/tty1
 
 cd /vorlix || poweroff -f
+if grep -q 'vorlix.probe=1' /proc/cmdline; then
+  # The heaviest tick stepped back to back, timed on the guest's clock.
+  ./lib/ld-linux-armhf.so.3 --library-path ./lib /bin/vorlix_tick_probe heavy 60 \
+    < /dev/null > /dev/console 2>&1
+fi
 if grep -q 'vorlix.watch=1' /proc/cmdline; then
   # vorlix-watch starts the game itself and logs its start on the same clock.
   /bin/vorlix-watch /tmp/watch.log ./vorlix.sh < /dev/null > /dev/console 2>&1

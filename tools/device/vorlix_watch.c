@@ -8,16 +8,20 @@
  * Lines in LOG (written to memory, not the slow console, while the game runs), times in microseconds since the command started:
  *   watch start MONOTONIC_NS       the command's start
  *   watch open T PATH              PATH is newly open in the command
+ *   watch cpu T USER SYSTEM        the command's CPU time in its own code and in the
+ *                                  kernel, in clock ticks, when it changed (until its
+ *                                  first picture)
  *   watch frame T FIRST LAST       the framebuffer changed; FIRST and LAST are the first
  *                                  and last changed pixel (y * width + x)
  *   watch input T TYPE CODE VALUE  an input event, stamped by the kernel
  *   watch exit T STATUS            the command ended
  *   watch cost NS                  this program's own CPU time
  * It looks every poll_ms, so a change is seen up to that late, and only at every
- * row_step-th row and word_step-th word of it: the smallest change the game makes (a
- * selector's frame, a figure of the score) spans more than that, and a full look at
- * every poll would take a good part of the guest's time and starve the game's sound
- * (its cost line says what it took). */
+ * row_step-th row and word_step-th word of it: a full look at every poll would take a
+ * good part of the guest's time and starve the game's sound (its cost line says what it
+ * took). For press_look_us after a button press it looks at every pixel of the rows
+ * within press_rows of the pointer, so that the thin first frame of a selector is not
+ * missed. */
 #define _GNU_SOURCE
 #include <dirent.h>
 #include <errno.h>
@@ -36,7 +40,7 @@
 #include <time.h>
 #include <unistd.h>
 
-enum { poll_ms = 4, row_step = 8, word_step = 4, max_inputs = 16, max_open = 64, path_size = 160 };
+enum { poll_ms = 4, row_step = 8, word_step = 4, press_look_us = 200000, press_rows = 24, max_inputs = 16, max_open = 64, path_size = 160 };
 
 static int64_t now_ns(clockid_t clock) {
     struct timespec t;
@@ -74,6 +78,30 @@ static void log_new_files(pid_t pid) {
     closedir(d);
     memcpy(seen, now, sizeof now[0] * count);
     seen_count = count;
+}
+
+/* The command's CPU time so far in its own code and in the kernel, in clock ticks. */
+static long last_user = -1, last_system = -1;
+
+static void log_cpu(pid_t pid) {
+    char name[48], text[512];
+    snprintf(name, sizeof name, "/proc/%d/stat", (int)pid);
+    int fd = open(name, O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return;
+    ssize_t n = read(fd, text, sizeof text - 1);
+    close(fd);
+    if (n <= 0) return;
+    text[n] = '\0';
+    /* After the command's name in parentheses: state is field 3, utime 14, stime 15. */
+    const char* p = strrchr(text, ')');
+    long user = 0, system = 0;
+    if (p == NULL || sscanf(p + 2, "%*c %*d %*d %*d %*d %*d %*u %*u %*u %*u %*u %ld %ld",
+                            &user, &system) != 2)
+        return;
+    if (user == last_user && system == last_system) return;
+    last_user = user;
+    last_system = system;
+    printf("watch cpu %ld %ld %ld\n", since_us(now_ns(CLOCK_MONOTONIC)), user, system);
 }
 
 int main(int argc, char** argv) {
@@ -126,6 +154,8 @@ int main(int argc, char** argv) {
     if (pid < 0) return 1;
 
     int pictured = 0, status = 0;
+    long full_until = -1;
+    int pointer_y = 0, full_from = 0, full_to = -1;
     for (;;) {
         int ready = poll(inputs, input_count, poll_ms);
         if (ready < 0 && errno != EINTR) break;
@@ -136,16 +166,35 @@ int main(int argc, char** argv) {
                 if (ev.type == EV_SYN) continue;
                 int64_t t = (int64_t)ev.input_event_sec * 1000000000 + ev.input_event_usec * 1000;
                 printf("watch input %ld %u %u %d\n", since_us(t), ev.type, ev.code, ev.value);
+                if (ev.type == EV_ABS && ev.code == ABS_Y) {
+                    struct input_absinfo range;
+                    if (ioctl(inputs[i].fd, EVIOCGABS(ABS_Y), &range) == 0 && range.maximum > 0)
+                        pointer_y = (int)((long long)ev.value * var.yres / (range.maximum + 1));
+                }
+                if (ev.type == EV_KEY && ev.code == BTN_LEFT && ev.value == 1 && screen != NULL && copy != NULL) {
+                    full_until = since_us(t) + press_look_us;
+                    full_from = pointer_y > press_rows ? pointer_y - press_rows : 0;
+                    full_to = pointer_y + press_rows < (int)var.yres - 1 ? pointer_y + press_rows
+                                                                         : (int)var.yres - 1;
+                    /* The sparse looks left the rest of these rows unseen: from now on. */
+                    memcpy(copy + (size_t)full_from * fix.line_length,
+                           screen + (size_t)full_from * fix.line_length,
+                           (size_t)(full_to - full_from + 1) * fix.line_length);
+                }
             }
         }
         if (screen != NULL && copy != NULL) {
             int64_t t = now_ns(CLOCK_MONOTONIC);
             long first = -1, last = -1;
-            for (unsigned y = 0; y < var.yres; y += row_step) {
+            int pressed = since_us(t) < full_until;
+            for (unsigned y = 0; y < var.yres; ++y) {
+                int full = pressed && (int)y >= full_from && (int)y <= full_to;
+                if (!full && y % row_step != 0) continue;
+                unsigned step = full ? 1 : word_step;
                 const uint32_t* now = (const uint32_t*)(screen + (size_t)y * fix.line_length);
                 uint32_t* was = (uint32_t*)(copy + (size_t)y * fix.line_length);
                 unsigned words = fix.line_length / 4;
-                for (unsigned i = 0; i < words; i += word_step) {
+                for (unsigned i = 0; i < words; i += step) {
                     if (now[i] == was[i]) continue;
                     long pixel = (long)y * width + i * 4 / bytes_per_pixel;
                     if (first < 0) first = pixel;
@@ -158,7 +207,10 @@ int main(int argc, char** argv) {
                 pictured = 1;
             }
         }
-        if (!pictured) log_new_files(pid);
+        if (!pictured) {
+            log_new_files(pid);
+            log_cpu(pid);
+        }
         if (waitpid(pid, &status, WNOHANG) == pid) break;
     }
     printf("watch exit %ld %d\n", since_us(now_ns(CLOCK_MONOTONIC)),
