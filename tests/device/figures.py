@@ -143,6 +143,11 @@ def figures(icount, presses_out=None):
     fig["fades_s"] = [b[-1] - b[0] for b in fades]
     fig["title_s"] = fades[0][-1]
     fig["instructions_s"] = fades[1][-1]
+    # The way there in parts: the loading screen's changes, the waits between, the fades.
+    loading = [t for t in times if fig["first_picture_s"] <= t < fades[0][0]]
+    fig["loading_s"] = loading[-1] - fig["first_picture_s"]
+    fig["title_wait_s"] = fades[0][0] - loading[-1]
+    fig["instructions_wait_s"] = fades[1][0] - fades[0][-1]
 
     # Where the time before the first picture goes, from the files the game opened.
     marks = [("libraries loaded (first device opened)", first_open(opens, r"^/dev/(fb|snd|tty)")),
@@ -152,8 +157,6 @@ def figures(icount, presses_out=None):
               first_open(opens, r"^/dev/input/mice")),
              ("ALSA configuration read", first_open(opens, r"alsa\.conf$")),
              ("sound device opened", first_open(opens, r"^/dev/snd/pcm")),
-             ("font opened", first_open(opens, r"\.ttf$")),
-             ("a picture file open", first_open(opens, r"\.bmp$")),
              ("first picture", fig["first_picture_s"])]
     fig["start_marks"] = marks
     lib_opens = [t for t, path in opens if "/vorlix/lib/" in path]
@@ -213,6 +216,9 @@ def report(fig):
     print("start to instructions (end of the second fade): %.2f s (design %.2f s, %+.2f s)"
           % (fig["instructions_s"], DESIGN_TO_INSTRUCTIONS_S,
              fig["instructions_s"] - DESIGN_TO_INSTRUCTIONS_S))
+    print("in parts: loading screen %s (design 6 x 20 ms), to the first fade %s (design "
+          "2000 ms), title to the second fade %s (design 3000 ms)"
+          % (ms(fig["loading_s"]), ms(fig["title_wait_s"]), ms(fig["instructions_wait_s"])))
     print("fades, first to last change: %s (design %.2f s)"
           % (", ".join("%.2f s" % f for f in fig["fades_s"]), DESIGN_FADE_CHANGES_S))
     iv = fig["swap_flip_intervals_s"]
