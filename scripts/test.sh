@@ -2,7 +2,8 @@
 # Installs what is missing, builds, and runs every test: the unit tests, the install
 # layout and the end-to-end games in a release build, then the unit tests and the
 # played games again under AddressSanitizer + UndefinedBehaviorSanitizer and under
-# ThreadSanitizer, the armhf cross build's unit tests, and the Debian package.
+# ThreadSanitizer, the armhf cross build's unit tests, the game on the emulated handheld
+# (scripts/device.sh), and the Debian package.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 # Everything at once, the package's and the armhf cross build's included: one apt-get

@@ -283,12 +283,13 @@ class Device:
 
 def console_problems(text):
     """Lines of the guest's console that a good run does not print: anything but the
-    kernel's own messages, the init's and vorlix-watch's lines. ALSA's underrun reports
-    are among them."""
+    kernel's own messages, the init's report of the game's end and vorlix-watch's and the
+    tick probe's lines. ALSA's underrun reports are among them, and the init's complaints
+    (a module that did not load, a device that never came)."""
     bad = []
     for line in text.splitlines():
         s = line.strip()
-        if not s or s.startswith("[") or s.startswith("vorlix-device: ") \
+        if not s or s.startswith("[") or s.startswith(EXIT_LINE) \
                 or s.startswith("watch ") or s.startswith("scenario "):
             continue
         bad.append(line)
