@@ -7,7 +7,8 @@
  *
  * Lines in LOG (written to memory, not the slow console, while the game runs), times in microseconds since the command started:
  *   watch start MONOTONIC_NS       the command's start
- *   watch open T PATH              PATH is newly open in the command
+ *   watch open T PATH              PATH is newly open in the command (looked at every
+ *                                  files_every-th poll, until its first picture)
  *   watch cpu T USER SYSTEM        the command's CPU time in its own code and in the
  *                                  kernel, in clock ticks, when it changed (until its
  *                                  first picture)
@@ -40,7 +41,7 @@
 #include <time.h>
 #include <unistd.h>
 
-enum { poll_ms = 4, row_step = 8, word_step = 4, press_look_us = 200000, press_rows = 24, max_inputs = 16, max_open = 64, path_size = 160 };
+enum { poll_ms = 4, files_every = 5, first_picture_rows = 100, row_step = 8, word_step = 4, press_look_us = 200000, press_rows = 24, max_inputs = 16, max_open = 64, path_size = 160 };
 
 static int64_t now_ns(clockid_t clock) {
     struct timespec t;
@@ -154,7 +155,7 @@ int main(int argc, char** argv) {
     if (pid < 0) return 1;
 
     int pictured = 0, status = 0;
-    long full_until = -1;
+    long full_until = -1, looks = 0;
     int pointer_y = 0, full_from = 0, full_to = -1;
     for (;;) {
         int ready = poll(inputs, input_count, poll_ms);
@@ -204,10 +205,13 @@ int main(int argc, char** argv) {
             }
             if (first >= 0) {
                 printf("watch frame %ld %ld %ld\n", since_us(t), first, last);
-                pictured = 1;
+                /* The first picture covers most of the display; SDL's cursor comes first. */
+                if (last - first > (long)width * first_picture_rows) pictured = 1;
             }
         }
-        if (!pictured) {
+        /* The files and CPU time are looked at less often: /proc's answers cost the
+           guest more than a look at the screen. */
+        if (!pictured && ++looks % files_every == 0) {
             log_new_files(pid);
             log_cpu(pid);
         }
