@@ -41,7 +41,10 @@
 #include <time.h>
 #include <unistd.h>
 
-enum { poll_ms = 4, files_every = 5, first_picture_rows = 100, row_step = 8, word_step = 4, press_look_us = 200000, press_rows = 24, max_inputs = 16, max_open = 64, path_size = 160 };
+enum {
+    poll_ms = 4, files_every = 5, first_picture_rows = 100, row_step = 8, word_step = 4,
+    press_look_us = 200000, press_rows = 24, max_inputs = 16, max_open = 64, path_size = 160
+};
 
 static int64_t now_ns(clockid_t clock) {
     struct timespec t;
