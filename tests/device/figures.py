@@ -155,7 +155,6 @@ def figures(icount, presses_out=None):
              ("console opened for the keys", first_open(opens, r"^/dev/tty")),
              ("mouse opened (end of SDL's video start)",
               first_open(opens, r"^/dev/input/mice")),
-             ("ALSA configuration read", first_open(opens, r"alsa\.conf$")),
              ("sound device opened", first_open(opens, r"^/dev/snd/pcm")),
              ("first picture", fig["first_picture_s"])]
     fig["start_marks"] = marks
