@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that Vorlix needs.
-#   scripts/install-deps.sh [--test] [--package] [--armhf]
+#   scripts/install-deps.sh [--test] [--package] [--armhf] [--device]
 # Alone: what building and playing need (scripts/play.sh). --test adds the test tools,
 # --package what building the Debian package needs (scripts/package.sh), --armhf the
-# 32-bit ARM cross build of the unit tests (with the test tools); scripts/test.sh asks
-# for all three at once. Runs apt-get only
+# 32-bit ARM cross build of the unit tests (with the test tools), --device the emulated
+# handheld (scripts/device.sh, with the armhf build); scripts/test.sh asks for all four
+# at once. Runs apt-get only
 # when something is missing, so repeated calls are cheap; when it does, one update, then
 # one install.
 set -euo pipefail
@@ -35,6 +36,16 @@ test_packages=(
 )
 # dpkg-buildpackage itself comes with build-essential (dpkg-dev).
 package_packages=(debhelper)
+armhf_packages=(crossbuild-essential-armhf qemu-user xz-utils
+                libsdl1.2debian:armhf libsdl-ttf2.0-0:armhf libx11-dev:armhf libgtest-dev:armhf)
+# The emulated handheld: the whole-system emulator (its window and host sound come with
+# qemu-system-gui), depmod and cpio for the boot image, and ALSA's armhf library with its
+# configuration files for the game's sound on the guest; numpy compares the captured
+# sound with the clips. The armhf kernel and busybox are
+# not installed: scripts/device.sh downloads and unpacks them under build/ (installed,
+# busybox-static:armhf would put an ARM /bin/busybox on this machine).
+device_packages=(qemu-system-arm qemu-system-gui kmod cpio libasound2:armhf libasound2-data
+                 python3-numpy)
 
 # The armhf compilers, qemu-user, the armhf SDL runtime libraries and GoogleTest install
 # beside the native packages. libsdl1.2-dev:armhf is left out on purpose: apt would remove
@@ -47,9 +58,10 @@ for option in "$@"; do
     --test) packages+=("${test_packages[@]}") ;;
     --package) packages+=("${package_packages[@]}") ;;
     --armhf) armhf=1
-      packages+=("${test_packages[@]}" crossbuild-essential-armhf qemu-user xz-utils
-                 libsdl1.2debian:armhf libsdl-ttf2.0-0:armhf libx11-dev:armhf libgtest-dev:armhf) ;;
-    *) echo "usage: $0 [--test] [--package] [--armhf]" >&2; exit 2 ;;
+      packages+=("${test_packages[@]}" "${armhf_packages[@]}") ;;
+    --device) armhf=1
+      packages+=("${test_packages[@]}" "${armhf_packages[@]}" "${device_packages[@]}") ;;
+    *) echo "usage: $0 [--test] [--package] [--armhf] [--device]" >&2; exit 2 ;;
   esac
 done
 

@@ -2,12 +2,13 @@
 # Installs what is missing, builds, and runs every test: the unit tests, the install
 # layout and the end-to-end games in a release build, then the unit tests and the
 # played games again under AddressSanitizer + UndefinedBehaviorSanitizer and under
-# ThreadSanitizer, the armhf cross build's unit tests, and the Debian package.
+# ThreadSanitizer, the armhf cross build's unit tests, the game on the emulated handheld
+# (scripts/device.sh), and the Debian package.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 # Everything at once, the package's and the armhf cross build's included: one apt-get
 # update on a new machine.
-bash "$root/scripts/install-deps.sh" --test --package --armhf
+bash "$root/scripts/install-deps.sh" --test --package --armhf --device
 jobs=$(nproc)
 
 echo "== release build: unit, install and end-to-end tests"
@@ -70,6 +71,17 @@ bash "$root/scripts/build-armhf.sh" armhf-ubsan -DVORLIX_TESTS=ON \
   ctest -L unit --no-tests=error --output-on-failure -j"$jobs")
 echo "== armhf build and unit tests took $((SECONDS - armhf_start)) s"
 # --- end of the armhf block
+
+# --- The emulated handheld: the armhf release build booted on Debian's armmp kernel under
+# qemu-system-arm (scripts/device.sh) and played through QEMU's monitor at -icount
+# shift=3, its sound captured. The test has its own time limit; timeout is the backstop.
+echo "== emulated handheld: boot, play, sound"
+device_start=$SECONDS
+bash "$root/scripts/device.sh" --prepare
+# Debian's own Python, which has python3-numpy, whatever python3 comes first on PATH.
+timeout 420 /usr/bin/python3 "$root/tests/device/test_device.py" --time-limit 360
+echo "== emulated handheld took $((SECONDS - device_start)) s"
+# --- end of the emulated handheld block
 
 # --- The Debian package: built (scripts/package.sh), checked by lintian, installed with
 # apt, started from its menu entry's command under Xvfb and quit with Escape, then purged

@@ -1,0 +1,17 @@
+#!/usr/bin/env bash
+# The device-time figures of docs/PERFORMANCE.md ("Device time"): the emulated handheld
+# (scripts/device.sh) booted headless with vorlix-watch at -icount shift 3 (125 M
+# instructions/s) and shift 2 (250 M/s), a short game played through QEMU's monitor, the
+# figures read off the guest's own clock; the tick probe's heavy scenario runs in the
+# guest before the game.
+#   scripts/device-figures.sh [SHIFT...]
+# Needs the packages of `scripts/install-deps.sh --device`. One emulator at a time.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+bash "$root/scripts/device.sh" --prepare --probe
+args=()
+for shift in "${@:-3 2}"; do
+  for n in $shift; do args+=(--icount "$n"); done
+done
+# Debian's own Python, which has python3-numpy, whatever python3 comes first on PATH.
+exec /usr/bin/python3 "$root/tests/device/figures.py" "${args[@]}"

@@ -1,0 +1,267 @@
+#!/usr/bin/env python3
+"""Device-time figures: boots the emulated handheld headless under -icount with
+vorlix-watch logging the framebuffer's changes and the input events on the guest's own
+clock, plays a short game through QEMU's monitor and reads the figures off that log.
+
+Usage: figures.py [--icount N]... (default: 3 and 2)
+Boots what `scripts/device.sh --prepare` built; scripts/device-figures.sh does both.
+"""
+
+import argparse
+import os
+import re
+import statistics
+import sys
+
+sys.dont_write_bytecode = True     # keep the source tree clean
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, HERE)
+
+import device_harness as D  # noqa: E402
+from vorlix_e2e import Assets, DISPLAY_W, Failure, display_point, log  # noqa: E402
+import screens as S  # noqa: E402
+
+RUN_DIR = os.path.join(D.ROOT, "build", "device", "vorlix")
+# The design's waits on the way to the instructions: six loading-bar frames of 20 ms,
+# 2000 ms, a fade, 3000 ms and a fade.
+DESIGN_FADE_S = 1.52
+DESIGN_FADE_CHANGES_S = 1.48
+DESIGN_TO_INSTRUCTIONS_S = 6 * 0.020 + 2.0 + DESIGN_FADE_S + 3.0 + DESIGN_FADE_S
+DESIGN_TICK_WAIT_S = 0.050
+BTN_LEFT = 272
+# Changes this far apart belong to one burst (a fade, a swap's animations).
+BURST_GAP_S = 0.15
+
+
+def play(dev, assets):
+    """A short game: returns the presses in order, "button" or ("board", cell)."""
+    reader = S.BoardReader(assets)
+    presses = []
+    dev.wait_until("the game's display mode", lambda: dev.capture() and dev.shown_game, 120,
+                   interval=0.2)
+    S.reach_instructions(dev, assets)
+    dev.wait_still("the instructions screen to stand still")
+    dev.home_pointer()
+    S.press(dev, assets, S.INSTRUCTIONS_PLAY)
+    presses.append("button")
+    dev.park_pointer()
+    S.wait_choice(dev, assets, moves_chosen=True)
+    S.press(dev, assets, S.CHOICE_PLAY)
+    presses.append("button")
+    dev.park_pointer()
+    swaps = 0
+    for _ in range(6):
+        board, _ = S.wait_board(dev, reader, assets, timeout=60)
+        moves = S.moves_on(board)
+        if not moves:
+            break
+        a, b = moves[0]
+        for cell in (a, b):
+            dev.click_canvas(*S.cell_centre(*cell))
+            presses.append(("board", cell))
+        dev.park_pointer()
+        swaps += 1
+        if swaps == 3:
+            break
+        dev.wait_until("the faces to move", lambda: reader.read(dev.capture()) != board, 20,
+                       interval=0.01)
+    S.wait_board(dev, reader, assets, timeout=60)
+    dev.quit_with_escape()
+    return presses
+
+
+def parse(console):
+    frames, inputs, opens, calls = [], [], [], []
+    start = cost = end = None
+    for line in console.splitlines():
+        p = line.split()
+        if len(p) < 3 or p[0] != "watch":
+            continue
+        if p[1] == "frame":
+            frames.append((int(p[2]) / 1e6, int(p[3]), int(p[4])))
+        elif p[1] == "input":
+            inputs.append((int(p[2]) / 1e6, int(p[3]), int(p[4]), int(p[5])))
+        elif p[1] == "open":
+            opens.append((int(p[2]) / 1e6, " ".join(p[3:])))
+        elif p[1] == "cpu":
+            calls.append((int(p[2]) / 1e6, int(p[3]), int(p[4])))
+        elif p[1] == "exit":
+            end = int(p[2]) / 1e6
+        elif p[1] == "cost":
+            cost = int(p[2]) / 1e9
+        elif p[1] == "start":
+            start = int(p[2])
+    if start is None or not frames:
+        raise Failure("no vorlix-watch log on the console")
+    return frames, inputs, opens, calls, end, cost
+
+
+def bursts_of(times):
+    out = []
+    for t in times:
+        if out and t - out[-1][-1] <= BURST_GAP_S:
+            out[-1].append(t)
+        else:
+            out.append([t])
+    return out
+
+
+def first_open(opens, pattern, after=0.0):
+    for t, path in opens:
+        if t >= after and re.search(pattern, path):
+            return t
+    return None
+
+
+def figures(icount, presses_out=None):
+    assets = Assets(RUN_DIR)
+    dev = D.Device(icount=icount, watch=True, probe=True)
+    try:
+        presses = play(dev, assets)
+        console = dev.output()
+    finally:
+        dev.cleanup()
+    frames, inputs, opens, calls, end, cost = parse(console)
+    underruns = console.count(D.UNDERRUN)
+    times = [t for t, _, _ in frames]
+    fig = {"icount": icount, "underruns": underruns, "run_s": end,
+           "watch_share": cost / end if end else None}
+
+    probe = re.search(r"^scenario heavy: (\d+) ticks, ([\d.]+) us per tick", console, re.M)
+    fig["probe_tick_s"] = float(probe.group(2)) / 1e6 if probe else None
+    fig["first_change_s"] = times[0]
+    # The first picture: the loading screen over most of the display (SDL's cursor comes
+    # before it, in the top rows).
+    fig["first_picture_s"] = next(t for t, a, b in frames if b - a > DISPLAY_W * 100)
+    downs = [t for t, kind, code, value in inputs if kind == 1 and code == BTN_LEFT and value]
+    first_press = downs[0] if downs else end
+    long_bursts = [b for b in bursts_of([t for t in times if t < first_press])
+                   if b[-1] - b[0] >= 0.8]
+    if len(long_bursts) < 2:
+        raise Failure("fewer than two fades before the first press")
+    fades = long_bursts[:2]
+    fig["fades_s"] = [b[-1] - b[0] for b in fades]
+    fig["title_s"] = fades[0][-1]
+    fig["instructions_s"] = fades[1][-1]
+    # The way there in parts: the loading screen's changes, the waits between, the fades.
+    loading = [t for t in times if fig["first_picture_s"] <= t < fades[0][0]]
+    fig["loading_s"] = loading[-1] - fig["first_picture_s"]
+    fig["title_wait_s"] = fades[0][0] - loading[-1]
+    fig["instructions_wait_s"] = fades[1][0] - fades[0][-1]
+
+    # Where the time before the first picture goes, from the files the game opened.
+    marks = [("libraries loaded (first device opened)", first_open(opens, r"^/dev/(fb|snd|tty)")),
+             ("framebuffer opened (SDL's video start)", first_open(opens, r"^/dev/fb0")),
+             ("console opened for the keys", first_open(opens, r"^/dev/tty")),
+             ("mouse opened (end of SDL's video start)",
+              first_open(opens, r"^/dev/input/mice")),
+             ("sound device opened", first_open(opens, r"^/dev/snd/pcm")),
+             ("first picture", fig["first_picture_s"])]
+    fig["start_marks"] = marks
+    lib_opens = [t for t, path in opens if "/vorlix/lib/" in path]
+    fig["last_library_seen_s"] = max(lib_opens) if lib_opens else None
+
+    # The game's CPU time between the marks, in its own code and in the kernel (clock
+    # ticks of 10 ms, as /proc counts them).
+    split = []
+    prev_t, prev_u, prev_s = 0.0, 0, 0
+    for name, t in marks:
+        if t is None:
+            continue
+        seen = [c for c in calls if c[0] <= t]
+        u, k = (seen[-1][1], seen[-1][2]) if seen else (0, 0)
+        split.append((name, (u - prev_u) * 0.01, (k - prev_s) * 0.01))
+        prev_u, prev_s = u, k
+    fig["start_split"] = split
+
+    # Presses: a board press to the first change over the pressed cell.
+    if len(downs) != len(presses):
+        raise Failure("%d presses sent, %d seen by the guest" % (len(presses), len(downs)))
+    lat = []
+    for t, kind in zip(downs, presses):
+        if kind == "button":
+            continue
+        x, y = display_point(*S.cell_centre(*kind[1]))
+        over = [f for f, a, b in frames
+                if f > t and a // DISPLAY_W - 12 <= y <= b // DISPLAY_W + 12]
+        if over:
+            lat.append(over[0] - t)
+    fig["board_press_s"] = lat
+
+    # Flips after each swap's second press, until its burst of changes ends.
+    swap_presses = [t for i, t in enumerate(downs) if presses[i] != "button"][1::2]
+    intervals = []
+    for t in swap_presses:
+        burst = [f for f in times if f > t]
+        seq = [burst[0]] if burst else []
+        for f in burst[1:]:
+            if f - seq[-1] > BURST_GAP_S:
+                break
+            seq.append(f)
+        intervals += [b - a for a, b in zip(seq, seq[1:])]
+    fig["swap_flip_intervals_s"] = intervals
+    return fig
+
+
+def ms(x):
+    return "%.1f ms" % (x * 1000) if x is not None else "-"
+
+
+def report(fig):
+    print("## -icount shift=%d (%d M instructions/s)" % (fig["icount"], 1000 >> fig["icount"]))
+    print("start to first change of the display: %s" % ms(fig["first_change_s"]))
+    print("start to first picture (loading screen): %s" % ms(fig["first_picture_s"]))
+    print("start to title (end of the first fade): %.2f s" % fig["title_s"])
+    print("start to instructions (end of the second fade): %.2f s (design %.2f s, %+.2f s)"
+          % (fig["instructions_s"], DESIGN_TO_INSTRUCTIONS_S,
+             fig["instructions_s"] - DESIGN_TO_INSTRUCTIONS_S))
+    print("in parts: loading screen %s (design 6 x 20 ms), to the first fade %s (design "
+          "2000 ms), title to the second fade %s (design 3000 ms)"
+          % (ms(fig["loading_s"]), ms(fig["title_wait_s"]), ms(fig["instructions_wait_s"])))
+    print("fades, first to last change: %s (design %.2f s)"
+          % (", ".join("%.2f s" % f for f in fig["fades_s"]), DESIGN_FADE_CHANGES_S))
+    iv = fig["swap_flip_intervals_s"]
+    if iv:
+        med = statistics.median(iv)
+        print("flips after a swap: %d intervals, median %s, 90th percentile %s, max %s; "
+              "median less the %d ms wait: %s"
+              % (len(iv), ms(med), ms(sorted(iv)[int(0.9 * (len(iv) - 1))]), ms(max(iv)),
+                 DESIGN_TICK_WAIT_S * 1000, ms(med - DESIGN_TICK_WAIT_S)))
+    lat = fig["board_press_s"]
+    if lat:
+        print("board press to first changed pixel: %s (max %s)"
+              % (", ".join(ms(x) for x in lat), ms(max(lat))))
+    print("the tick probe's heavy scenario (eight columns dropping), per tick: %s"
+          % ms(fig["probe_tick_s"]))
+    print("ALSA underruns over the game: %d" % fig["underruns"])
+    print("before the first picture:")
+    prev = 0.0
+    for name, t in fig["start_marks"]:
+        if t is None:
+            print("  %-40s -" % name)
+            continue
+        print("  %-40s at %s (+%s)" % (name, ms(t), ms(t - prev)))
+        prev = t
+    print("last library file seen open: %s" % ms(fig["last_library_seen_s"]))
+    print("the game's CPU time up to each mark (10 ms ticks): in its own code / in the kernel")
+    for name, user, system in fig["start_split"]:
+        print("  %-40s %s / %s" % (name, ms(user), ms(system)))
+    print("vorlix-watch's own share of the guest: %.1f %% of %.1f s"
+          % (100 * fig["watch_share"], fig["run_s"]))
+    sys.stdout.flush()
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--icount", type=int, action="append")
+    options = parser.parse_args()
+    for n in options.icount or [3, 2]:
+        try:
+            report(figures(n))
+        except Failure as e:
+            log("FAILED at shift %d: %s" % (n, e))
+            sys.exit(1)
+
+
+if __name__ == "__main__":
+    main()
