@@ -4,7 +4,8 @@ vorlix-watch logging the framebuffer's changes and the input events on the guest
 clock, plays a short game through QEMU's monitor and reads the figures off that log.
 
 Usage: figures.py [--icount N]... (default: 3 and 2)
-Boots what `scripts/device.sh --prepare` built; scripts/device-figures.sh does both.
+Boots what `scripts/device.sh --prepare` built, with VORLIX_PLACES naming the native
+build's places.json; scripts/device-figures.sh does all of it.
 """
 
 import argparse
