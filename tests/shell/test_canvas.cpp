@@ -308,7 +308,10 @@ TEST_F(Canvas, TwoThreadsDrawingAndFlippingTogetherLeaveAConsistentCanvas) {
     b.join();
     game->flip_screen();
     EXPECT_EQ(pixel_at(game->canvas, 0, 0), to_565(red));
-    EXPECT_EQ(pixel_at(game->canvas, canvas_width - 1, canvas_height - 1), to_565(blue));
+    // The last pixel the display shows: the canvas's last row is one it leaves out.
+    EXPECT_EQ(pixel_at(game->canvas, canvas_x_shown(display_width - 1),
+                       canvas_y_shown(display_height - 1)),
+              to_565(blue));
     EXPECT_EQ(pixel_at(game->video_surface, 0, 0), to_565(red));
     EXPECT_EQ(pixel_at(game->video_surface, display_width - 1, display_height - 1), to_565(blue));
     SDL_FreeSurface(left);
