@@ -49,3 +49,14 @@ static_assert(stretch_column_step == 2 << 16, "the canvas is twice the display's
 // lands on the canvas row in proportion, which is not always the row the display shows.
 constexpr int canvas_x_from_display(int x) { return 2 * x; }
 constexpr int canvas_y_from_display(int y) { return (canvas_height * y) / display_height; }
+
+// A display point whose press lands on canvas point (x, y): on its row, or, where no
+// display row lands there, on the first row below that one does; on its column, or the
+// one to its left.
+constexpr int display_x_pressing(int canvas_x) { return canvas_x / 2; }
+constexpr int display_y_pressing(int canvas_y) {
+    return (canvas_y * display_height + canvas_height - 1) / canvas_height;
+}
+static_assert(canvas_y_from_display(display_y_pressing(101)) == 101 &&
+                  canvas_y_from_display(display_y_pressing(102)) == 104,
+              "a press lands on the row asked for or the first reachable one below it");

@@ -20,6 +20,7 @@
 #include "game/board_size.h"
 #include "game/game_flow.h"
 #include "game/globals.h"
+#include "shell/display.h"
 #include "shell/globals.h"
 #include "shell/swap_game.h"
 #include "start_up_once.h"
@@ -36,15 +37,13 @@ bool showing(int screen) { return main_game->current_screen == screen; }
 
 // The display point that the screen maps onto canvas point (cx, cy).
 void press_canvas(int cx, int cy) {
-    int y = cy * 240 / 520;
-    while (520 * y / 240 < cy) ++y;
-    main_game->get_screen(main_game->current_screen)->do_mousepress(cx / 2, y);
+    main_game->get_screen(main_game->current_screen)
+        ->do_mousepress(display_x_pressing(cx), display_y_pressing(cy));
 }
 
 void move_pointer_to(int cell) {
-    int y = cell_centre_y(cell_row(cell)) * 240 / 520;
-    while (520 * y / 240 < cell_centre_y(cell_row(cell))) ++y;
-    game_screen()->do_mousemovement(cell_centre_x(cell_col(cell)) / 2, y);
+    game_screen()->do_mousemovement(display_x_pressing(cell_centre_x(cell_col(cell))),
+                                    display_y_pressing(cell_centre_y(cell_row(cell))));
 }
 
 void press_button(int screen, int id) {

@@ -23,6 +23,7 @@
 #include "game/board_size.h"
 #include "game/game_flow.h"
 #include "game/globals.h"
+#include "shell/display.h"
 #include "shell/globals.h"
 #include "shell/swap_game.h"
 #include "support/test_game.h"
@@ -31,9 +32,8 @@
 
 // Display coordinates that the screen maps into the cell's button.
 inline void cell_display_point(int col, int row, int* x, int* y) {
-    *x = cell_centre_x(col) / 2;
-    *y = cell_centre_y(row) * 240 / 520;
-    while (520 * *y / 240 < cell_centre_y(row)) ++*y;
+    *x = display_x_pressing(cell_centre_x(col));
+    *y = display_y_pressing(cell_centre_y(row));
 }
 
 class Game_Screen_Test : public ::testing::Test {
@@ -129,9 +129,7 @@ protected:
     void press_inside(const Canvas_Box& place) { press_at_canvas(place.x + 10, place.y + 10); }
 
     void press_at_canvas(int cx, int cy) {
-        int y = cy * 240 / 520;
-        while (520 * y / 240 < cy) ++y;
-        screen->do_mousepress(cx / 2, y);
+        screen->do_mousepress(display_x_pressing(cx), display_y_pressing(cy));
     }
 
     // Two presses: the first cell, then its neighbour.

@@ -16,9 +16,6 @@ namespace {
 const Rgb red{255, 0, 0}, green{0, 255, 0}, blue{0, 0, 255}, white{255, 255, 255}, black{0, 0, 0},
     yellow{255, 255, 0};
 
-// The canvas row a flip shows on display row y (SDL's stretch).
-int stretched_row(int y) { return (y * 141994) >> 16; }
-
 struct Box {
     int left, top, right, bottom;  // inclusive; left > right when nothing was found
 };
@@ -139,10 +136,10 @@ TEST_F(Canvas, FlipShowsEveryOtherColumnAndTheStretchedRows) {
     for (int y = 0; y < display_height; y++)
         for (int x = 0; x < display_width; x++) {
             Rgb shown = pixel_at(game->video_surface, x, y);
-            Rgb source = pixel_at(canvas, 2 * x, stretched_row(y));
+            Rgb source = pixel_at(canvas, 2 * x, canvas_y_shown(y));
             if (!(shown == source)) {
                 ADD_FAILURE() << "display (" << x << "," << y << ") is not canvas (" << 2 * x << ","
-                              << stretched_row(y) << ")";
+                              << canvas_y_shown(y) << ")";
                 return;
             }
         }
@@ -464,7 +461,7 @@ TEST_F(Text, DrawTextFlips) {
     game->flip_screen();
     game->draw_text(320, 260, "Round", 40, true, true, 0, 0, 255);
     EXPECT_EQ(pixel_at(game->video_surface, 160, 121),
-              pixel_at(game->canvas, 320, stretched_row(121)));
+              pixel_at(game->canvas, 320, canvas_y_shown(121)));
     EXPECT_TRUE(area_has(game->video_surface, 140, 110, 40, 20, blue));
 }
 
