@@ -90,7 +90,7 @@ echo "## ARM: armhf $(arm-linux-gnueabihf-gcc -dumpversion 2>/dev/null || true) 
 
 # Start-up probe: each fade step is its entry to the entry of the wait that follows it;
 # the start-up chain runs from run_start_up to the probe's last clock reading.
-FNS=('run_start_up(void (*)(unsigned int))' 'Swap_Game::fade_step(SDL_Surface*, unsigned char)'
+FNS=('run_start_up(void (*)(unsigned int), void (*)(int))' 'Swap_Game::fade_step(SDL_Surface*, unsigned char)'
      '(anonymous namespace)::skip_wait(unsigned int)' '(anonymous namespace)::process_cpu_ms()')
 arm_counts "$OUT/startup.log" "$B/vorlix_startup_probe"
 awk '$1 == "entry" && $3 == 0 {

@@ -171,7 +171,7 @@ for way in ours sdl; do
   extra=()
   [ $way = sdl ] && extra=(--sdl)
   valgrind --tool=callgrind --callgrind-out-file="$OUT/run-$way.out" \
-    --toggle-collect='run_start_up(void (*)(unsigned int))' \
+    --toggle-collect='run_start_up(void (*)(unsigned int), void (*)(int))' \
     "$B/vorlix_startup_probe" "${extra[@]}" >/dev/null 2>&1
   steps_file=$OUT/steps.txt
   [ $way = sdl ] && steps_file=$OUT/steps-sdl.txt

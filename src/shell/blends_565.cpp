@@ -133,9 +133,19 @@ template <class Offsets>
 void blend_row_every_other(const Uint8* from, Uint16* to, int n, const Offsets& at,
                            unsigned alpha) {
     const Pair_Blender<Offsets> blender(alpha);
+    constexpr int apart = 2 * bytes_24;
     int i = 0;
-    for (; i + 2 < n; i += 4, from += 4 * bytes_24)
-        store_spaced(to + i, 2, blender.blend(from, 2 * bytes_24, load_spaced(to + i, 2), at));
+    // Four pixels a round: two words.
+    for (; i + 6 < n; i += 8, from += 8 * bytes_24) {
+        const Uint32 d0 = load_spaced(to + i, 2), d1 = load_spaced(to + i + 4, 2);
+        store_spaced(to + i, 2, blender.blend(from, apart, d0, at));
+        store_spaced(to + i + 4, 2, blender.blend(from + 2 * apart, apart, d1, at));
+    }
+    if (i + 2 < n) {
+        store_spaced(to + i, 2, blender.blend(from, apart, load_spaced(to + i, 2), at));
+        i += 4;
+        from += 4 * bytes_24;
+    }
     if (i < n) to[i] = blend_565(from[at.r], from[at.g], from[at.b], to[i], alpha);
 }
 

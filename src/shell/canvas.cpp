@@ -81,8 +81,8 @@ void Swap_Game::draw_noflip(int x, int y, SDL_Surface* picture, int sx, int sy, 
     if (!sdl_drawing_only.load(std::memory_order_relaxed)) {
         // The same pixels as SDL's blit where the display shows them, without its cost per
         // pixel: opaque pictures of the canvas's format are copied row by row; 24-bit
-        // backgrounds shown or faded in, the loading bar, and the banner, are converted or
-        // blended by the game's own code. A picture that covers the canvas (a screen's
+        // backgrounds shown or faded in, the loading bar, rendered text and the banner are
+        // converted or blended by the game's own code. A picture that covers the canvas (a screen's
         // background) is put down whole, once a screen: after it the canvas is SDL's on
         // every pixel, not only on those the flip shows.
         const Drawn drawn = whole && x == 0 && y == 0 && picture->w >= canvas->w &&
@@ -92,6 +92,7 @@ void Swap_Game::draw_noflip(int x, int y, SDL_Surface* picture, int sx, int sy, 
         if (fast_copy_blit(picture, part, canvas, dst.x, dst.y, drawn)) return;
         if (fast_convert_blit(picture, part, canvas, dst.x, dst.y, drawn)) return;
         if (fast_keyed_convert_blit(picture, part, canvas, dst.x, dst.y, drawn)) return;
+        if (fast_keyed_palette_copy_blit(picture, part, canvas, dst.x, dst.y, drawn)) return;
         // The fade: a blend over the whole canvas, 38 times a screen.
         if (whole && fast_alpha_blit(picture, canvas, dst.x, dst.y, Drawn::seen)) return;
         if (whole && fast_keyed_palette_blit(picture, canvas, dst.x, dst.y, Drawn::seen)) return;

@@ -1,5 +1,5 @@
-// shell/fast_blits.cpp: the canvas's plain copy and the conversion of 24-bit pictures,
-// exact to SDL's own, and the clipping and format tests every blit of the game shares.
+// shell/fast_blits.cpp: the canvas's plain copy and the conversion of 24-bit and keyed
+// palette pictures, exact to SDL's own, and the clipping and format tests every blit of the game shares.
 // The blends are in blends_565.cpp, the flip's stretch in stretch.cpp.
 // Threads: called under the canvas guards; no state of its own.
 #include <cstring>
@@ -187,5 +187,35 @@ bool fast_keyed_convert_blit(SDL_Surface* src, const SDL_Rect* srcrect, SDL_Surf
                  [key](const Uint8* from, Uint16* to, int n, const auto& offsets, int step) {
                      convert_keyed_row(from, to, n, offsets, key, step);
                  });
+    return true;
+}
+
+bool fast_keyed_palette_copy_blit(SDL_Surface* src, const SDL_Rect* srcrect, SDL_Surface* dst,
+                                  Sint16 x, Sint16 y, Drawn drawn) {
+    const SDL_PixelFormat* f = src->format;
+    // SDL maps the palette's entries only up to its size: a full palette leaves no index
+    // unmapped.
+    if ((src->flags & SDL_SRCCOLORKEY) == 0 || (src->flags & SDL_RLEACCEL) != 0 ||
+        ((src->flags & SDL_SRCALPHA) != 0 && f->alpha != SDL_ALPHA_OPAQUE) ||
+        f->BytesPerPixel != 1 || f->BitsPerPixel != 8 || f->palette == nullptr ||
+        f->palette->ncolors != 256 || f->colorkey > 255 || !is_rgb_565(dst->format) ||
+        !plain_memory(src, dst))
+        return false;
+    Blit_Area a;
+    if (!clip_like_sdl(src, srcrect, dst, x, y, &a)) return true;
+    Uint16 colour[256];
+    for (int i = 0; i < 256; i++) {
+        const SDL_Color& c = f->palette->colors[i];
+        colour[i] = static_cast<Uint16>(((c.r << 8) & 0xf800) | ((c.g << 3) & 0x07e0) | (c.b >> 3));
+    }
+    const Uint32 key = f->colorkey;
+    const bool seen = seen_only(dst, drawn);
+    const Drawn_Columns c = drawn_columns(a, seen);
+    for_each_drawn_row(a, seen, [&](int line) {
+        const Uint8* from = pixel_address(src, a.sx + c.skip, a.sy + line);
+        Uint16* to = row_565(dst, a.dx + c.skip, a.dy + line);
+        for (int i = 0; i < a.w - c.skip; i += c.step)
+            if (from[i] != key) to[i] = colour[from[i]];
+    });
     return true;
 }

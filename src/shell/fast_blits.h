@@ -32,6 +32,11 @@ bool fast_convert_blit(SDL_Surface* src, const SDL_Rect* srcrect, SDL_Surface* d
 bool fast_keyed_convert_blit(SDL_Surface* src, const SDL_Rect* srcrect, SDL_Surface* dst, Sint16 x,
                              Sint16 y, Drawn drawn);
 
+// SDL_UpperBlit(src, srcrect, dst, {x, y}) for an opaque keyed picture with a full
+// palette (without runs) onto a 16-bit RGB 565 surface: text as SDL_ttf renders it.
+bool fast_keyed_palette_copy_blit(SDL_Surface* src, const SDL_Rect* srcrect, SDL_Surface* dst,
+                                  Sint16 x, Sint16 y, Drawn drawn);
+
 // SDL_UpperBlit(src, nullptr, dst, {x, y}) for a keyed picture with a palette and
 // per-surface alpha below 255 onto a 16-bit RGB 565 surface: the round banner.
 bool fast_keyed_palette_blit(SDL_Surface* src, SDL_Surface* dst, Sint16 x, Sint16 y, Drawn drawn);
@@ -51,6 +56,10 @@ inline bool fast_convert_blit(SDL_Surface* src, const SDL_Rect* srcrect, SDL_Sur
 inline bool fast_keyed_convert_blit(SDL_Surface* src, const SDL_Rect* srcrect, SDL_Surface* dst,
                                     Sint16 x, Sint16 y) {
     return fast_keyed_convert_blit(src, srcrect, dst, x, y, Drawn::all);
+}
+inline bool fast_keyed_palette_copy_blit(SDL_Surface* src, const SDL_Rect* srcrect,
+                                         SDL_Surface* dst, Sint16 x, Sint16 y) {
+    return fast_keyed_palette_copy_blit(src, srcrect, dst, x, y, Drawn::all);
 }
 inline bool fast_keyed_palette_blit(SDL_Surface* src, SDL_Surface* dst, Sint16 x, Sint16 y) {
     return fast_keyed_palette_blit(src, dst, x, y, Drawn::all);

@@ -58,8 +58,8 @@ protected:
     }
 
     // The marker colours on the canvas over the moves and the time button.
-    static Rgb over_moves() { return pixel_at(main_game->canvas, 75, 280); }
-    static Rgb over_time() { return pixel_at(main_game->canvas, 336, 280); }
+    static Rgb over_moves() { return seen_pixel_at(main_game->canvas, 75, 280); }
+    static Rgb over_time() { return seen_pixel_at(main_game->canvas, 336, 280); }
 
 private:
     SDL_Surface* saved[3] = {};

@@ -173,8 +173,11 @@ protected:
         const int x = cell_left(cell_col(cells.first)) + 45;
         const int y = cell_top(cell_row(cells.first)) + 17;
         main_game->hold_canvas();
-        const bool moving =
-            !(pixel_at(main_game->canvas, x, y) == pixel_at(game_screen()->get_backround(), x, y));
+        // Where the display shows it: the game's blits set no other canvas pixel.
+        const int seen_x = x - (x & 1);
+        const int seen_y = canvas_y_shown(first_drawn_from(y, stretch_row_step));
+        const bool moving = !(pixel_at(main_game->canvas, seen_x, seen_y) ==
+                              pixel_at(game_screen()->get_backround(), seen_x, seen_y));
         main_game->release_canvas();
         return moving;
     }

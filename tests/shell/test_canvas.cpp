@@ -20,13 +20,21 @@ struct Box {
     int left, top, right, bottom;  // inclusive; left > right when nothing was found
 };
 
-// The bounding box of every canvas pixel that differs from the backround colour.
+// The part of a canvas box a flip shows, as the canvas pixels that bound it: the game's
+// blits set only those.
+Box seen_part(const Box& b) {
+    return {b.left + (b.left & 1), first_seen_row(b.top), b.right - (b.right & 1),
+            last_seen_row(b.bottom)};
+}
+
+// The bounding box of every canvas pixel a flip shows that differs from the backround
+// colour.
 Box changed_area(SDL_Surface* canvas, Rgb backround) {
     Box box{canvas->w, canvas->h, -1, -1};
     const Rgb bg = to_565(backround);
     for (int y = 0; y < canvas->h; y++)
         for (int x = 0; x < canvas->w; x++)
-            if (!(pixel_at(canvas, x, y) == bg)) {
+            if (canvas_pixel_seen(x, y) && !(pixel_at(canvas, x, y) == bg)) {
                 box.left = std::min(box.left, x);
                 box.top = std::min(box.top, y);
                 box.right = std::max(box.right, x);
@@ -87,10 +95,11 @@ TEST_F(Canvas, SourceRectangleSelectsWhatIsDrawn) {
         fill_surface(game->canvas, white);
         game->draw_noflip(100, 50, picture, c.sx, c.sy, c.sw, c.sh);
         Box got = changed_area(game->canvas, white);
-        EXPECT_EQ(got.left, c.expected.left);
-        EXPECT_EQ(got.top, c.expected.top);
-        EXPECT_EQ(got.right, c.expected.right);
-        EXPECT_EQ(got.bottom, c.expected.bottom);
+        const Box expected = c.expected.left <= c.expected.right ? seen_part(c.expected) : c.expected;
+        EXPECT_EQ(got.left, expected.left);
+        EXPECT_EQ(got.top, expected.top);
+        EXPECT_EQ(got.right, expected.right);
+        EXPECT_EQ(got.bottom, expected.bottom);
         if (got.right >= 0) {
             EXPECT_EQ(pixel_at(game->canvas, got.left, got.top), to_565(c.first));
         }
@@ -101,7 +110,7 @@ TEST_F(Canvas, SourceRectangleSelectsWhatIsDrawn) {
 TEST_F(Canvas, PicturesAreClippedAtTheCanvasEdges) {
     SDL_Surface* picture = make_solid_picture(40, 40, red);
     game->draw_noflip(-20, canvas_height - 20, picture, 0, 0, 0, 0);
-    EXPECT_EQ(pixel_at(game->canvas, 0, canvas_height - 1), to_565(red));
+    EXPECT_EQ(pixel_at(game->canvas, 0, last_seen_row(canvas_height - 1)), to_565(red));
     EXPECT_EQ(pixel_at(game->canvas, 19, canvas_height - 20), to_565(red));
     EXPECT_EQ(pixel_at(game->canvas, 20, canvas_height - 1), to_565(white));
     SDL_FreeSurface(picture);
@@ -157,8 +166,8 @@ TEST_F(Canvas, BackupAndRestoreGiveTheCanvasBack) {
     game->unbackup_screen();
     EXPECT_EQ(pixel_at(game->canvas, 150, 205), to_565(blue));
     EXPECT_EQ(pixel_at(game->canvas, 150, 150), to_565(white));
-    EXPECT_EQ(changed_area(game->canvas, white).top, 200);
-    EXPECT_EQ(changed_area(game->canvas, white).bottom, 209);
+    EXPECT_EQ(changed_area(game->canvas, white).top, first_seen_row(200));
+    EXPECT_EQ(changed_area(game->canvas, white).bottom, last_seen_row(209));
 
     // The backup is made once and kept, and restoring twice changes nothing more.
     SDL_Surface* kept = game->backup_canvas;
@@ -182,17 +191,22 @@ void fill_with_many_values(SDL_Surface* s) {
 
 SDL_Surface* copy_of(SDL_Surface* s) { return SDL_ConvertSurface(s, s->format, SDL_SWSURFACE); }
 
-bool same_pixels(SDL_Surface* a, SDL_Surface* b) {
-    SDL_LockSurface(a);
-    SDL_LockSurface(b);
-    bool same = a->w == b->w && a->h == b->h;
-    for (int y = 0; y < a->h && same; y++)
-        same = std::memcmp(static_cast<Uint8*>(a->pixels) + y * a->pitch,
-                           static_cast<Uint8*>(b->pixels) + y * b->pitch,
-                           size_t(a->w) * a->format->BytesPerPixel) == 0;
-    SDL_UnlockSurface(b);
-    SDL_UnlockSurface(a);
-    return same;
+// Two canvases alike on every pixel a flip shows.
+bool same_seen_pixels(SDL_Surface* a, SDL_Surface* b) {
+    if (a->w != canvas_width || b->w != canvas_width || a->h != canvas_height ||
+        b->h != canvas_height)
+        return false;
+    const int bytes = a->format->BytesPerPixel;
+    for (int n = 0; n < display_height; n++) {
+        const int y = canvas_y_shown(n);
+        const Uint8* p = static_cast<const Uint8*>(a->pixels) + y * a->pitch;
+        const Uint8* q = static_cast<const Uint8*>(b->pixels) + y * b->pitch;
+        for (int m = 0; m < display_width; m++) {
+            const int at = canvas_x_shown(m) * bytes;
+            if (std::memcmp(p + at, q + at, bytes) != 0) return false;
+        }
+    }
+    return true;
 }
 
 TEST_F(Canvas, RectangleBackupsPutBackTheirRectanglesEvenOverlappingOrOffTheEdge) {
@@ -206,15 +220,15 @@ TEST_F(Canvas, RectangleBackupsPutBackTheirRectanglesEvenOverlappingOrOffTheEdge
     for (const SDL_Rect& a : areas) game->draw_noflip(a.x, a.y, cover, 0, 0, a.w, a.h);
     SDL_Surface* outside = make_solid_picture(10, 10, blue);
     game->draw_noflip(300, 300, outside, 0, 0, 0, 0);
-    ASSERT_EQ(pixel_at(game->canvas, 150, 130), to_565(red));
-    ASSERT_EQ(pixel_at(game->canvas, 0, 519), to_565(red));
+    ASSERT_EQ(pixel_at(game->canvas, 150, first_seen_row(130)), to_565(red));
+    ASSERT_EQ(pixel_at(game->canvas, 0, last_seen_row(519)), to_565(red));
 
     // Put back in another order than saved: each pixel holds what it held at the save.
     for (const int i : {1, 4, 0, 3, 2, 5}) game->unbackup_rect(areas[i]);
     SDL_Surface* expected = copy_of(before);
     SDL_Rect at = {300, 300, 0, 0};
     SDL_BlitSurface(outside, nullptr, expected, &at);
-    EXPECT_TRUE(same_pixels(game->canvas, expected));
+    EXPECT_TRUE(same_seen_pixels(game->canvas, expected));
     for (SDL_Surface* s : {before, cover, outside, expected}) SDL_FreeSurface(s);
 }
 
@@ -256,7 +270,7 @@ TEST_F(Canvas, PalettedPicturesWithAlphaBlendExactlyAsSdlBlendsThem) {
                 game->draw_noflip(p.x, p.y, picture, 0, 0, 0, 0);
                 SDL_Rect at = {static_cast<Sint16>(p.x), static_cast<Sint16>(p.y), 0, 0};
                 SDL_BlitSurface(picture, nullptr, expected, &at);
-                ASSERT_TRUE(same_pixels(game->canvas, expected)) << p.x << "," << p.y;
+                ASSERT_TRUE(same_seen_pixels(game->canvas, expected)) << p.x << "," << p.y;
                 checked++;
             }
         }
@@ -282,7 +296,7 @@ TEST_F(Canvas, PalettedPicturesWithAlphaBlendExactlyAsSdlBlendsThem) {
     game->draw_noflip(100, 100, picture, 0, 0, 0, 0);
     SDL_Rect at = {100, 100, 0, 0};
     SDL_BlitSurface(deep, nullptr, expected, &at);
-    EXPECT_TRUE(same_pixels(game->canvas, expected));
+    EXPECT_TRUE(same_seen_pixels(game->canvas, expected));
     for (SDL_Surface* s : {picture, deep, expected}) SDL_FreeSurface(s);
 }
 
@@ -327,10 +341,11 @@ TEST_F(Canvas, HeldCanvasKeepsTheOtherThreadsDrawingOffUntilReleased) {
     });
     SDL_Delay(50);
     EXPECT_FALSE(drawn);
-    EXPECT_EQ(pixel_at(game->canvas, 100, 100), to_565(white));
+    const int seen_y = first_seen_row(100);
+    EXPECT_EQ(pixel_at(game->canvas, 100, seen_y), to_565(white));
     game->release_canvas();
     other.join();
-    EXPECT_EQ(pixel_at(game->canvas, 100, 100), to_565(red));
+    EXPECT_EQ(pixel_at(game->canvas, 100, seen_y), to_565(red));
     EXPECT_EQ(pixel_at(game->canvas, 0, 0), to_565(red));
     SDL_FreeSurface(picture);
 }

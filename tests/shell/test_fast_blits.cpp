@@ -3,6 +3,7 @@
 // every canvas value under every alpha, random pictures, clipped places, odd sizes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <random>
 #include <vector>
@@ -314,6 +315,8 @@ TEST(SeenPixels, EachBlitSetsWhatAFlipShowsAsSdlAndNothingElse) {
     SDL_Color palette[256];
     for (int k = 0; k < 256; k++) palette[k] = {Uint8(k * 7), Uint8(255 - k), Uint8(k ^ 0x5a), 0};
     SDL_SetColors(banner, palette, 0, 256);
+    SDL_Surface* text = SDL_CreateRGBSurface(SDL_SWSURFACE, 65, 45, 8, 0, 0, 0, 0);
+    SDL_SetColors(text, palette, 0, 256);
     const struct {
         const char* what;
         SDL_Surface* picture;
@@ -330,6 +333,7 @@ TEST(SeenPixels, EachBlitSetsWhatAFlipShowsAsSdlAndNothingElse) {
          [](SDL_Surface* p, const SDL_Rect* part, SDL_Surface* d, Sint16 x, Sint16 y, Drawn n) {
              return part == nullptr && fast_keyed_palette_blit(p, d, x, y, n);
          }},
+        {"text", text, fast_keyed_palette_copy_blit},
     };
     const Place places[] = {
         {0, 0, 0, 0, 10, 20, true, false},   {0, 0, 0, 0, 11, 13, true, false},
@@ -351,6 +355,7 @@ TEST(SeenPixels, EachBlitSetsWhatAFlipShowsAsSdlAndNothingElse) {
                 SDL_SetColorKey(banner, SDL_SRCCOLORKEY, 7);
                 SDL_SetAlpha(banner, SDL_SRCALPHA, 150);
             }
+            if (b.picture == text) SDL_SetColorKey(text, SDL_SRCCOLORKEY, 0);
             same_random_canvases(ours, sdls, random, c.clipped);
             SDL_Surface* before = copy_of(ours);
             SDL_Rect part = {Sint16(c.sx), Sint16(c.sy), Uint16(c.sw), Uint16(c.sh)};
@@ -379,7 +384,7 @@ TEST(SeenPixels, EachBlitSetsWhatAFlipShowsAsSdlAndNothingElse) {
     SDL_Rect at = {5, 5, 0, 0};
     SDL_BlitSurface(copied, nullptr, small_sdls, &at);
     EXPECT_EQ(first_difference(small_ours, small_sdls), "");
-    for (SDL_Surface* s : {copied, converted, keyed, faded, banner, ours, sdls, small_ours,
+    for (SDL_Surface* s : {copied, converted, keyed, faded, banner, text, ours, sdls, small_ours,
                            small_sdls})
         SDL_FreeSurface(s);
 }
@@ -600,6 +605,55 @@ TEST(KeyedPicture, PixelsOffTheKeyNarrowAsSdlsKeyedBlitAndTheKeyIsSkipped) {
         EXPECT_FALSE(fast_keyed_convert_blit(picture, nullptr, ours, 0, 0));
         for (SDL_Surface* s : {picture, ours, sdls}) SDL_FreeSurface(s);
     }
+}
+
+// Rendered text: an opaque keyed picture with a palette. Every entry narrows as SDL maps
+// it, the key is skipped, at clipped places and from parts as SDL clips them; with runs,
+// blended, unkeyed or with a short palette it is SDL's.
+TEST(KeyedPalettePicture, EveryEntryIsSdlsMappingAndTheKeyIsSkipped) {
+    test_game();
+    std::mt19937 random(19);
+    SDL_Surface* picture = SDL_CreateRGBSurface(SDL_SWSURFACE, 256, 40, 8, 0, 0, 0, 0);
+    SDL_Color palette[256];
+    for (int k = 0; k < 256; k++) palette[k] = {Uint8(k), Uint8(k * 5), Uint8(255 - k), 0};
+    SDL_SetColors(picture, palette, 0, 256);
+    SDL_Surface* ours = surface_16(canvas_width, canvas_height);
+    SDL_Surface* sdls = surface_16(canvas_width, canvas_height);
+    const Place places[] = {
+        {0, 0, 0, 0, 3, 5, true, false},     {0, 0, 0, 0, -20, 500, true, true},
+        {7, 3, 101, 30, 600, 10, false, false}, {-3, -2, 60, 30, 100, 100, false, true},
+    };
+    for (const Uint32 key : {0u, 255u, 77u}) {
+        SDL_SetColorKey(picture, SDL_SRCCOLORKEY, key);
+        for (const auto& c : places) {
+            SCOPED_TRACE(testing::Message() << "key " << key << " at " << c.x << "," << c.y);
+            // Every entry on each row, shuffled differently each time.
+            for (int y = 0; y < picture->h; y++) {
+                Uint8* row = static_cast<Uint8*>(picture->pixels) + y * picture->pitch;
+                for (int x = 0; x < 256; x++) row[x] = Uint8(x);
+                std::shuffle(row, row + 256, random);
+            }
+            same_random_canvases(ours, sdls, random, c.clipped);
+            SDL_Rect part = {Sint16(c.sx), Sint16(c.sy), Uint16(c.sw), Uint16(c.sh)};
+            ASSERT_TRUE(fast_keyed_palette_copy_blit(picture, c.whole ? nullptr : &part, ours,
+                                                     Sint16(c.x), Sint16(c.y)));
+            SDL_Rect at = {Sint16(c.x), Sint16(c.y), 0, 0};
+            SDL_BlitSurface(picture, c.whole ? nullptr : &part, sdls, &at);
+            ASSERT_EQ(first_difference(ours, sdls), "");
+        }
+    }
+    SDL_SetAlpha(picture, SDL_SRCALPHA, 255);  // alpha 255 is still opaque
+    EXPECT_TRUE(fast_keyed_palette_copy_blit(picture, nullptr, ours, 0, 0));
+    SDL_SetAlpha(picture, SDL_SRCALPHA, 100);
+    EXPECT_FALSE(fast_keyed_palette_copy_blit(picture, nullptr, ours, 0, 0));
+    SDL_SetAlpha(picture, 0, 255);
+    SDL_SetColorKey(picture, 0, 0);
+    EXPECT_FALSE(fast_keyed_palette_copy_blit(picture, nullptr, ours, 0, 0));
+    SDL_Surface* short_palette = SDL_CreateRGBSurface(SDL_SWSURFACE, 8, 8, 8, 0, 0, 0, 0);
+    short_palette->format->palette->ncolors = 2;
+    SDL_SetColorKey(short_palette, SDL_SRCCOLORKEY, 0);
+    EXPECT_FALSE(fast_keyed_palette_copy_blit(short_palette, nullptr, ours, 0, 0));
+    for (SDL_Surface* s : {picture, ours, sdls, short_palette}) SDL_FreeSurface(s);
 }
 
 TEST(Flip, StretchIsSdlsStretchOnRandomCanvasesInEveryFormItTakes) {
