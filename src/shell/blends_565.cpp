@@ -177,41 +177,37 @@ Uint16 blend_premultiplied(const Uint16* c, Uint16 d, unsigned keep) {
 }
 
 // Two pixels a word where neither is keyed, as the fade's rows, with the palette's
-// channels taken premultiplied.
+// channels taken premultiplied: the pixels `apart` from each other, every `apart`-th.
+template <int apart>
 void blend_keyed_row(const Uint8* from, Uint16* to, int n, const Premultiplied_Palette& p,
                      unsigned alpha) {
     const Uint32 keep = 256 - alpha, mask_f8 = in_register(pair_wide_5),
                  mask_fc = in_register(pair_wide_6);
     const unsigned key = p.key;
     int i = 0;
-    for (; i + 2 <= n; i += 2) {
-        const unsigned c0 = from[i], c1 = from[i + 1];
+    for (; i + apart < n; i += 2 * apart) {
+        const unsigned c0 = from[i], c1 = from[i + apart];
         const Uint16* e0 = p.rgb[c0];
         const Uint16* e1 = p.rgb[c1];
         if (c0 != key && c1 != key) {
-            const Uint32 d = load_pair(to + i);
+            const Uint32 d = apart == 1 ? load_pair(to + i) : load_spaced(to + i, apart);
             const Uint32 r = (Uint32(e0[0]) << first_half | Uint32(e1[0]) << second_half) +
                              ((d >> 8) & mask_f8) * keep;
             const Uint32 g = (Uint32(e0[1]) << first_half | Uint32(e1[1]) << second_half) +
                              ((d >> 3) & mask_fc) * keep;
             const Uint32 b = (Uint32(e0[2]) << first_half | Uint32(e1[2]) << second_half) +
                              ((d << 3) & mask_f8) * keep;
-            store_pair(to + i, pack_pair_565(r, g, b));
+            if (apart == 1)
+                store_pair(to + i, pack_pair_565(r, g, b));
+            else
+                store_spaced(to + i, apart, pack_pair_565(r, g, b));
         } else if (c0 != key) {
             to[i] = blend_premultiplied(e0, to[i], keep);
         } else if (c1 != key) {
-            to[i + 1] = blend_premultiplied(e1, to[i + 1], keep);
+            to[i + apart] = blend_premultiplied(e1, to[i + apart], keep);
         }
     }
     if (i < n && from[i] != key) to[i] = blend_premultiplied(p.rgb[from[i]], to[i], keep);
-}
-
-// Every other pixel of a keyed row, from the first.
-void blend_keyed_row_every_other(const Uint8* from, Uint16* to, int n,
-                                 const Premultiplied_Palette& p, unsigned alpha) {
-    const unsigned keep = 256 - alpha;
-    for (int i = 0; i < n; i += 2)
-        if (from[i] != p.key) to[i] = blend_premultiplied(p.rgb[from[i]], to[i], keep);
 }
 
 }  // namespace
@@ -262,9 +258,9 @@ bool fast_keyed_palette_blit(SDL_Surface* src, SDL_Surface* dst, Sint16 x, Sint1
         const Uint8* from = pixel_address(src, a.sx + c.skip, a.sy + line);
         Uint16* to = row_565(dst, a.dx + c.skip, a.dy + line);
         if (seen)
-            blend_keyed_row_every_other(from, to, a.w - c.skip, p, f->alpha);
+            blend_keyed_row<2>(from, to, a.w - c.skip, p, f->alpha);
         else
-            blend_keyed_row(from, to, a.w, p, f->alpha);
+            blend_keyed_row<1>(from, to, a.w, p, f->alpha);
     });
     return true;
 }
