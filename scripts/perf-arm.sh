@@ -137,7 +137,7 @@ bash "$ROOT/bench/same_as_sdl.sh" "$OUT/startup" "$OUT/tick" | sed 's/^/ARM /'
 if diff -q "$ROOT/bench/heavy_tick_sums.txt" "$OUT/sums.txt" >/dev/null; then
   echo "ARM heavy scenario: the recorded seen canvas, display and canvas after each of the 40 ticks"
 else
-  echo "ARM heavy scenario: DIFFERENT pixels"; diff "$ROOT/bench/heavy_tick_sums.txt" "$OUT/sums.txt" | head -5
+  echo "ARM heavy scenario: DIFFERENT pixels"; diff "$ROOT/bench/heavy_tick_sums.txt" "$OUT/sums.txt" | head -5 || true
 fi
 
 . "$OUT/values"

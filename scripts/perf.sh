@@ -66,7 +66,7 @@ echo "## 0b. The heavy scenario draws what it drew before the tick was made fast
 if diff -q "$ROOT/bench/heavy_tick_sums.txt" "$OUT/sums.txt" >/dev/null; then
   echo "same seen canvas, display and canvas after each of the 40 ticks"
 else
-  echo "DIFFERENT pixels:"; diff "$ROOT/bench/heavy_tick_sums.txt" "$OUT/sums.txt" | head -5
+  echo "DIFFERENT pixels:"; diff "$ROOT/bench/heavy_tick_sums.txt" "$OUT/sums.txt" | head -5 || true
 fi
 
 # Callgrind counts of a probe run, counting only inside $2; prints the per-call counts.
