@@ -417,11 +417,12 @@ TEST_F(Text, PlacementAndBoxes) {
         game->draw_text_noflip(300, 200, "+120", 32, c.centre_x, c.centre_y, c.r, c.g, c.b);
         Box got = changed_area(game->canvas, white);
         if (c.boxed) {
-            // The box fills the text's rectangle exactly.
-            EXPECT_EQ(got.left, c.left);
-            EXPECT_EQ(got.top, c.top);
-            EXPECT_EQ(got.right, c.left + w - 1);
-            EXPECT_EQ(got.bottom, c.top + h - 1);
+            // The box fills the text's rectangle exactly, as far as the display shows it.
+            const Box expected = seen_part({c.left, c.top, c.left + w - 1, c.top + h - 1});
+            EXPECT_EQ(got.left, expected.left);
+            EXPECT_EQ(got.top, expected.top);
+            EXPECT_EQ(got.right, expected.right);
+            EXPECT_EQ(got.bottom, expected.bottom);
             EXPECT_TRUE(area_has(game->canvas, c.left, c.top, w, h, c.box));
         } else {
             // Bare text lies within the rectangle and leaves the backround showing.
