@@ -219,3 +219,20 @@ bool fast_keyed_palette_copy_blit(SDL_Surface* src, const SDL_Rect* srcrect, SDL
     });
     return true;
 }
+
+bool fast_convert_copy(SDL_Surface* src, SDL_Surface* dst) {
+    const SDL_PixelFormat* f = src->format;
+    Channel_Offsets at{};
+    if ((src->flags & SDL_RLEACCEL) != 0 || f->BitsPerPixel != 24 || f->BytesPerPixel != bytes_24 ||
+        f->Amask != 0 || !byte_of(f->Rmask, f->Rshift, f->Rloss, &at.r) ||
+        !byte_of(f->Gmask, f->Gshift, f->Gloss, &at.g) ||
+        !byte_of(f->Bmask, f->Bshift, f->Bloss, &at.b) || !is_rgb_565(dst->format) ||
+        src->w != dst->w || src->h != dst->h || !plain_memory(src, dst))
+        return false;
+    const Blit_Area a = {0, 0, 0, 0, src->w, src->h};
+    convert_area(src, dst, a, at, Drawn::all,
+                 [](const Uint8* from, Uint16* to, int n, const auto& offsets, int step) {
+                     convert_row(from, to, n, offsets, step);
+                 });
+    return true;
+}

@@ -32,6 +32,10 @@ bool fast_convert_blit(SDL_Surface* src, const SDL_Rect* srcrect, SDL_Surface* d
 bool fast_keyed_convert_blit(SDL_Surface* src, const SDL_Rect* srcrect, SDL_Surface* dst, Sint16 x,
                              Sint16 y, Drawn drawn);
 
+// Every pixel of a 24-bit picture (its key and alpha aside: the conversion to the
+// display's format copies them all) into an RGB 565 surface of the same size.
+bool fast_convert_copy(SDL_Surface* src, SDL_Surface* dst);
+
 // SDL_UpperBlit(src, srcrect, dst, {x, y}) for an opaque keyed picture with a full
 // palette (without runs) onto a 16-bit RGB 565 surface: text as SDL_ttf renders it.
 bool fast_keyed_palette_copy_blit(SDL_Surface* src, const SDL_Rect* srcrect, SDL_Surface* dst,

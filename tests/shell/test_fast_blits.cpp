@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "shell/display.h"
+#include "shell/display_format.h"
 #include "shell/fast_blits.h"
 #include "shell/globals.h"
 #include "shell/swap_game.h"
@@ -30,6 +31,11 @@ SDL_Surface* surface_16(int w, int h, bool is_565 = true) {
 }
 
 SDL_Surface* copy_of(SDL_Surface* s) { return SDL_ConvertSurface(s, s->format, SDL_SWSURFACE); }
+
+bool is_565_canvas(Swap_Game* game) {
+    const SDL_PixelFormat* f = game->video_surface->format;
+    return f->BytesPerPixel == 2 && f->Rmask == 0xf800 && f->Gmask == 0x07e0 && f->Bmask == 0x1f;
+}
 
 void fill_random(SDL_Surface* s, std::mt19937& random) {
     for (int y = 0; y < s->h; y++) {
@@ -654,6 +660,66 @@ TEST(KeyedPalettePicture, EveryEntryIsSdlsMappingAndTheKeyIsSkipped) {
     SDL_SetColorKey(short_palette, SDL_SRCCOLORKEY, 0);
     EXPECT_FALSE(fast_keyed_palette_copy_blit(short_palette, nullptr, ours, 0, 0));
     for (SDL_Surface* s : {picture, ours, sdls, short_palette}) SDL_FreeSurface(s);
+}
+
+// A picture copied into the display's format by the game's conversion is the surface
+// SDL_DisplayFormat makes: its pixels (the key's and the blended ones too), flags, key,
+// alpha and clip rectangle, for both byte orders, keyed, blended and clipped pictures.
+TEST(DisplayFormat, TheCopyIsSdlsDisplayFormatCopy) {
+    Swap_Game* game = test_game();
+    ASSERT_TRUE(is_565_canvas(game));
+    std::mt19937 random(29);
+    const struct {
+        const char* what;
+        const Uint32* masks;
+        Uint32 key_flags;  // 0: no key
+        Uint32 alpha_flags;
+        Uint8 alpha;
+        bool clipped;
+    } cases[] = {
+        {"plain", rgb_masks, 0, 0, 255, false},
+        {"BGR", bgr_masks, 0, 0, 255, false},
+        {"other order", gbr_masks, 0, 0, 255, false},
+        {"keyed", bgr_masks, SDL_SRCCOLORKEY, 0, 255, false},
+        {"keyed, runs asked", rgb_masks, SDL_SRCCOLORKEY | SDL_RLEACCEL, 0, 255, true},
+        {"blended", bgr_masks, 0, SDL_SRCALPHA, 120, false},
+        {"keyed and blended", bgr_masks, SDL_SRCCOLORKEY, SDL_SRCALPHA | SDL_RLEACCEL, 60, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        SDL_Surface* picture = surface_24(53, 37, c.masks);
+        fill_random(picture, random);
+        const Uint32 key = SDL_MapRGB(picture->format, 255, 255, 255);
+        // Some pixels the key itself.
+        for (int i = 0; i < 40; i++) {
+            Uint8* p = static_cast<Uint8*>(picture->pixels) + (i % 37) * picture->pitch +
+                       (i * 7 % 53) * 3;
+            std::memset(p, 255, 3);
+        }
+        if (c.key_flags != 0) SDL_SetColorKey(picture, c.key_flags, key);
+        if (c.alpha_flags != 0) SDL_SetAlpha(picture, c.alpha_flags, c.alpha);
+        const SDL_Rect clip = {3, 4, 40, 20};
+        if (c.clipped) SDL_SetClipRect(picture, &clip);
+        // The game's conversion takes these pictures (not SDL's, under another name).
+        SDL_Surface* probe = surface_16(picture->w, picture->h);
+        EXPECT_TRUE(fast_convert_copy(picture, probe));
+        SDL_FreeSurface(probe);
+        SDL_Surface* ours = display_format_copy(picture);
+        SDL_Surface* sdls = SDL_DisplayFormat(picture);
+        ASSERT_NE(ours, nullptr);
+        ASSERT_NE(sdls, nullptr);
+        EXPECT_EQ(ours->flags, sdls->flags);
+        EXPECT_EQ(ours->format->colorkey, sdls->format->colorkey);
+        EXPECT_EQ(ours->format->alpha, sdls->format->alpha);
+        EXPECT_EQ(ours->format->BitsPerPixel, sdls->format->BitsPerPixel);
+        EXPECT_EQ(ours->format->Rmask, sdls->format->Rmask);
+        EXPECT_EQ(ours->clip_rect.x, sdls->clip_rect.x);
+        EXPECT_EQ(ours->clip_rect.y, sdls->clip_rect.y);
+        EXPECT_EQ(ours->clip_rect.w, sdls->clip_rect.w);
+        EXPECT_EQ(ours->clip_rect.h, sdls->clip_rect.h);
+        EXPECT_EQ(first_difference(ours, sdls), "");
+        for (SDL_Surface* s : {picture, ours, sdls}) SDL_FreeSurface(s);
+    }
 }
 
 TEST(Flip, StretchIsSdlsStretchOnRandomCanvasesInEveryFormItTakes) {
