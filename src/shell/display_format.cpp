@@ -18,15 +18,27 @@ Uint32 pixel_value(const SDL_Surface* s, int x, int y) {
     }
 }
 
-// Does a colour of the original other than its key become the copy's key?
+// Does a colour of the original other than its key become the copy's key? The copy's
+// key is rare: the original is read only where the copy holds it.
 bool key_swallows_colour(SDL_Surface* original, SDL_Surface* copy) {
     bool swallowed = false;
     SDL_LockSurface(original);
     SDL_LockSurface(copy);
-    for (int y = 0; y < original->h && !swallowed; y++)
+    const Uint32 key = copy->format->colorkey;
+    for (int y = 0; y < original->h && !swallowed; y++) {
+        if (copy->format->BytesPerPixel == 2) {
+            const Uint16* row =
+                reinterpret_cast<const Uint16*>(static_cast<const Uint8*>(copy->pixels) +
+                                                y * copy->pitch);
+            for (int x = 0; x < copy->w && !swallowed; x++)
+                swallowed = row[x] == key &&
+                            pixel_value(original, x, y) != original->format->colorkey;
+            continue;
+        }
         for (int x = 0; x < original->w && !swallowed; x++)
-            swallowed = pixel_value(original, x, y) != original->format->colorkey &&
-                        pixel_value(copy, x, y) == copy->format->colorkey;
+            swallowed = pixel_value(copy, x, y) == key &&
+                        pixel_value(original, x, y) != original->format->colorkey;
+    }
     SDL_UnlockSurface(copy);
     SDL_UnlockSurface(original);
     return swallowed;
