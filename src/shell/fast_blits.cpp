@@ -3,6 +3,7 @@
 // The blends are in blends_565.cpp, the flip's stretch in stretch.cpp.
 // Threads: called under the canvas guards; no state of its own.
 #include <cstring>
+#include <type_traits>
 
 #include "shell/blit_rows.h"
 #include "shell/fast_blits.h"
@@ -88,15 +89,19 @@ inline Uint16 narrow_565(const Uint8* from, const Offsets& at) {
                                (from[at.b] >> 3));
 }
 
-template <class Offsets>
-void convert_row(const Uint8* from, Uint16* to, int n, const Offsets& at, int step) {
+// Steps are 1 or 2 (every pixel, or the seen ones), fixed at compile time.
+template <int step>
+using Step = std::integral_constant<int, step>;
+
+template <class Offsets, int step>
+void convert_row(const Uint8* from, Uint16* to, int n, const Offsets& at, Step<step>) {
     for (int i = 0; i < n; i += step) to[i] = narrow_565(from + i * bytes_24, at);
 }
 
 // Keyed: a pixel whose three bytes, read as SDL reads them, make the key is skipped.
-template <class Offsets>
+template <class Offsets, int step>
 void convert_keyed_row(const Uint8* from, Uint16* to, int n, const Offsets& at, Uint32 key,
-                       int step) {
+                       Step<step>) {
     for (int i = 0; i < n; i += step) {
         const Uint8* p = from + i * bytes_24;
 #if SDL_BYTEORDER == SDL_LIL_ENDIAN
@@ -114,11 +119,17 @@ void convert_area(SDL_Surface* src, SDL_Surface* dst, const Blit_Area& a, const 
                   Drawn drawn, Row&& row) {
     const bool seen = seen_only(dst, drawn);
     const Drawn_Columns c = drawn_columns(a, seen);
-    with_channel_order(at, [&](const auto& offsets) {
+    const auto rows = [&](const auto& offsets, auto step) {
         for_each_drawn_row(a, seen, [&](int line) {
             row(pixel_address(src, a.sx + c.skip, a.sy + line),
-                row_565(dst, a.dx + c.skip, a.dy + line), a.w - c.skip, offsets, c.step);
+                row_565(dst, a.dx + c.skip, a.dy + line), a.w - c.skip, offsets, step);
         });
+    };
+    with_channel_order(at, [&](const auto& offsets) {
+        if (c.step == 1)
+            rows(offsets, Step<1>());
+        else
+            rows(offsets, Step<2>());
     });
 }
 
@@ -165,7 +176,7 @@ bool fast_convert_blit(SDL_Surface* src, const SDL_Rect* srcrect, SDL_Surface* d
     Blit_Area a;
     if (!clip_like_sdl(src, srcrect, dst, x, y, &a)) return true;
     convert_area(src, dst, a, at, drawn,
-                 [](const Uint8* from, Uint16* to, int n, const auto& offsets, int step) {
+                 [](const Uint8* from, Uint16* to, int n, const auto& offsets, auto step) {
                      convert_row(from, to, n, offsets, step);
                  });
     return true;
@@ -184,7 +195,7 @@ bool fast_keyed_convert_blit(SDL_Surface* src, const SDL_Rect* srcrect, SDL_Surf
     if (!clip_like_sdl(src, srcrect, dst, x, y, &a)) return true;
     const Uint32 key = src->format->colorkey;
     convert_area(src, dst, a, at, drawn,
-                 [key](const Uint8* from, Uint16* to, int n, const auto& offsets, int step) {
+                 [key](const Uint8* from, Uint16* to, int n, const auto& offsets, auto step) {
                      convert_keyed_row(from, to, n, offsets, key, step);
                  });
     return true;
@@ -231,7 +242,7 @@ bool fast_convert_copy(SDL_Surface* src, SDL_Surface* dst) {
         return false;
     const Blit_Area a = {0, 0, 0, 0, src->w, src->h};
     convert_area(src, dst, a, at, Drawn::all,
-                 [](const Uint8* from, Uint16* to, int n, const auto& offsets, int step) {
+                 [](const Uint8* from, Uint16* to, int n, const auto& offsets, auto step) {
                      convert_row(from, to, n, offsets, step);
                  });
     return true;
