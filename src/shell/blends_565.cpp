@@ -25,35 +25,10 @@ inline Uint16 blend_565(unsigned cr, unsigned cg, unsigned cb, Uint16 d, unsigne
     return static_cast<Uint16>(((r << 8) & 0xf800) | ((g << 3) & 0x07e0) | (b >> 3));
 }
 
-// Two pixels at a time in 32-bit words: one channel of both pixels a word, a pixel in each
-// 16-bit half. A channel's sum c * alpha + d * keep + 255 is at most 255 * 256 + 255 =
+// Two pixels at a time in 32-bit words (blit_rows.h): one channel of both pixels a word, a
+// pixel in each 16-bit half. A channel's sum c * alpha + d * keep + 255 is at most 255 * 256 + 255 =
 // 65535, so it never carries into the other half, and each half's field comes out
 // already in its 565 place.
-#if SDL_BYTEORDER == SDL_LIL_ENDIAN
-constexpr int first_half = 0, second_half = 16;  // where each pixel of a pair sits
-#else
-constexpr int first_half = 16, second_half = 0;
-#endif
-
-// Two neighbouring canvas pixels as one word. ARM cores before ARMv6 have no unaligned
-// word access (GCC makes the copy a call there): two 16-bit accesses instead.
-#if defined(__arm__) && !defined(__ARM_FEATURE_UNALIGNED)
-inline Uint32 load_pair(const Uint16* p) {
-    return Uint32(p[0]) << first_half | Uint32(p[1]) << second_half;
-}
-inline void store_pair(Uint16* p, Uint32 d) {
-    p[0] = Uint16(d >> first_half);
-    p[1] = Uint16(d >> second_half);
-}
-#else
-inline Uint32 load_pair(const Uint16* p) {
-    Uint32 d;
-    std::memcpy(&d, p, sizeof d);
-    return d;
-}
-inline void store_pair(Uint16* p, Uint32 d) { std::memcpy(p, &d, sizeof d); }
-#endif
-
 // Two canvas pixels `apart` pixels from each other, as one word.
 inline Uint32 load_spaced(const Uint16* p, int apart) {
     return Uint32(p[0]) << first_half | Uint32(p[apart]) << second_half;

@@ -5,6 +5,8 @@
 
 #include <SDL.h>
 
+#include <cstring>
+
 #include "shell/display.h"
 #include "shell/fast_blits.h"
 
@@ -32,6 +34,32 @@ inline Uint16* row_565(SDL_Surface* s, int x, int y) {
 }
 
 constexpr int bytes_24 = 3;
+
+// Two 16-bit pixels in one 32-bit word: where each pixel of a pair sits.
+#if SDL_BYTEORDER == SDL_LIL_ENDIAN
+constexpr int first_half = 0, second_half = 16;
+#else
+constexpr int first_half = 16, second_half = 0;
+#endif
+
+// Two neighbouring canvas pixels as one word. ARM cores before ARMv6 have no unaligned
+// word access (GCC makes the copy a call there): two 16-bit accesses instead.
+#if defined(__arm__) && !defined(__ARM_FEATURE_UNALIGNED)
+inline Uint32 load_pair(const Uint16* p) {
+    return Uint32(p[0]) << first_half | Uint32(p[1]) << second_half;
+}
+inline void store_pair(Uint16* p, Uint32 d) {
+    p[0] = Uint16(d >> first_half);
+    p[1] = Uint16(d >> second_half);
+}
+#else
+inline Uint32 load_pair(const Uint16* p) {
+    Uint32 d;
+    std::memcpy(&d, p, sizeof d);
+    return d;
+}
+inline void store_pair(Uint16* p, Uint32 d) { std::memcpy(p, &d, sizeof d); }
+#endif
 
 // Byte offsets of red, green and blue within a 24-bit picture's pixel.
 struct Channel_Offsets {

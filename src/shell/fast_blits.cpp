@@ -95,7 +95,16 @@ using Step = std::integral_constant<int, step>;
 
 template <class Offsets, int step>
 void convert_row(const Uint8* from, Uint16* to, int n, const Offsets& at, Step<step>) {
-    for (int i = 0; i < n; i += step) to[i] = narrow_565(from + i * bytes_24, at);
+    int i = 0;
+    if (step == 1) {
+        // Two pixels a store.
+        for (; i + 2 <= n; i += 2, from += 2 * bytes_24)
+            store_pair(to + i, Uint32(narrow_565(from, at)) << first_half |
+                                   Uint32(narrow_565(from + bytes_24, at)) << second_half);
+        if (i < n) to[i] = narrow_565(from, at);
+        return;
+    }
+    for (; i < n; i += step) to[i] = narrow_565(from + i * bytes_24, at);
 }
 
 // Keyed: a pixel whose three bytes, read as SDL reads them, make the key is skipped.
