@@ -35,8 +35,7 @@ int main(int argc, char** argv) {
     }
     for (int step = 0; step < steps; step++) {
         SDL_SetAlpha(picture, SDL_SRCALPHA, Uint8(4 * (step + 1)));
-        const bool done =
-            fast_alpha_blit(picture, canvas, 0, 0, seen ? Drawn::seen : Drawn::all);
+        const bool done = fast_alpha_blit(picture, canvas, 0, 0, seen ? Drawn::seen : Drawn::all);
         if (!done) return 1;
     }
     Uint32 sum = 0;

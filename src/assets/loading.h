@@ -26,4 +26,3 @@ void set_white_key(SDL_Surface* picture);
 
 // Loads a BMP with pure white as its transparent colour; null when it does not load.
 SDL_Surface* load_keyed_bmp(const char* path);
-

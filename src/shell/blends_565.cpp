@@ -72,8 +72,7 @@ struct Pair_Blender {
     // bytes.
     Uint32 blend(const Uint8* from, int apart, Uint32 d, const Offsets& at) const {
         const auto pair_of = [from, apart](int offset) {
-            return Uint32(from[offset]) << first_half | Uint32(from[apart + offset])
-                                                            << second_half;
+            return Uint32(from[offset]) << first_half | Uint32(from[apart + offset]) << second_half;
         };
         // Each field widened as SDL widens it, in its lane's low byte; each sum in two
         // multiply-accumulates (kept so: regrouped, the rounding costs an add).
@@ -214,8 +213,7 @@ bool fast_alpha_blit(SDL_Surface* src, SDL_Surface* dst, Sint16 x, Sint16 y, Dra
     return true;
 }
 
-bool fast_keyed_palette_blit(SDL_Surface* src, SDL_Surface* dst, Sint16 x, Sint16 y,
-                             Drawn drawn) {
+bool fast_keyed_palette_blit(SDL_Surface* src, SDL_Surface* dst, Sint16 x, Sint16 y, Drawn drawn) {
     const SDL_PixelFormat* f = src->format;
     const Uint32 both = SDL_SRCALPHA | SDL_SRCCOLORKEY;
     if ((src->flags & both) != both || (src->flags & SDL_RLEACCEL) != 0 ||

@@ -82,13 +82,13 @@ void Swap_Game::draw_noflip(int x, int y, SDL_Surface* picture, int sx, int sy, 
         // The same pixels as SDL's blit where the display shows them, without its cost per
         // pixel: opaque pictures of the canvas's format are copied row by row; 24-bit
         // backgrounds shown or faded in, the loading bar, rendered text and the banner are
-        // converted or blended by the game's own code. A picture that covers the canvas (a screen's
-        // background) is put down whole, once a screen: after it the canvas is SDL's on
-        // every pixel, not only on those the flip shows.
-        const Drawn drawn = whole && x == 0 && y == 0 && picture->w >= canvas->w &&
-                                    picture->h >= canvas->h
-                                ? Drawn::all
-                                : Drawn::seen;
+        // converted or blended by the game's own code. A picture that covers the canvas
+        // (a screen's background) is put down whole, once a screen: after it the canvas is
+        // SDL's on every pixel, not only on those the flip shows.
+        const Drawn drawn =
+            whole && x == 0 && y == 0 && picture->w >= canvas->w && picture->h >= canvas->h
+                ? Drawn::all
+                : Drawn::seen;
         if (fast_copy_blit(picture, part, canvas, dst.x, dst.y, drawn)) return;
         if (fast_convert_blit(picture, part, canvas, dst.x, dst.y, drawn)) return;
         if (fast_keyed_convert_blit(picture, part, canvas, dst.x, dst.y, drawn)) return;

@@ -20,7 +20,9 @@ constexpr int stretch_row_step = stretch_step(canvas_height, display_height);
 constexpr int stretch_column_step = stretch_step(canvas_width, display_width);
 
 // The canvas pixel a flip shows at display pixel (x, y): forward.
-constexpr int canvas_x_shown(int display_x) { return stretch_source(display_x, stretch_column_step); }
+constexpr int canvas_x_shown(int display_x) {
+    return stretch_source(display_x, stretch_column_step);
+}
 constexpr int canvas_y_shown(int display_y) { return stretch_source(display_y, stretch_row_step); }
 
 // The first drawn line (row or column) whose source line is `source` or beyond.

@@ -27,12 +27,11 @@ bool key_swallows_colour(SDL_Surface* original, SDL_Surface* copy) {
     const Uint32 key = copy->format->colorkey;
     for (int y = 0; y < original->h && !swallowed; y++) {
         if (copy->format->BytesPerPixel == 2) {
-            const Uint16* row =
-                reinterpret_cast<const Uint16*>(static_cast<const Uint8*>(copy->pixels) +
-                                                y * copy->pitch);
+            const Uint16* row = reinterpret_cast<const Uint16*>(
+                static_cast<const Uint8*>(copy->pixels) + y * copy->pitch);
             for (int x = 0; x < copy->w && !swallowed; x++)
-                swallowed = row[x] == key &&
-                            pixel_value(original, x, y) != original->format->colorkey;
+                swallowed =
+                    row[x] == key && pixel_value(original, x, y) != original->format->colorkey;
             continue;
         }
         for (int x = 0; x < original->w && !swallowed; x++)
@@ -72,10 +71,9 @@ SDL_Surface* display_format_copy(SDL_Surface* picture) {
     if ((picture->flags & SDL_SRCCOLORKEY) != 0) {
         Uint8 r, g, b;
         SDL_GetRGB(picture->format->colorkey, picture->format, &r, &g, &b);
-        SDL_SetColorKey(copy,
-                        (picture->flags & (SDL_SRCCOLORKEY | SDL_RLEACCELOK)) |
-                            (flags & SDL_RLEACCELOK),
-                        SDL_MapRGB(copy->format, r, g, b));
+        SDL_SetColorKey(
+            copy, (picture->flags & (SDL_SRCCOLORKEY | SDL_RLEACCELOK)) | (flags & SDL_RLEACCELOK),
+            SDL_MapRGB(copy->format, r, g, b));
     }
     if ((picture->flags & SDL_SRCALPHA) != 0)
         SDL_SetAlpha(copy,

@@ -156,8 +156,8 @@ bool deep_onto_565(const SDL_Surface* src, const SDL_Surface* dst, Channel_Offse
            plain_memory(src, dst);
 }
 
-bool fast_copy_blit(SDL_Surface* src, const SDL_Rect* srcrect, SDL_Surface* dst, Sint16 x,
-                    Sint16 y, Drawn drawn) {
+bool fast_copy_blit(SDL_Surface* src, const SDL_Rect* srcrect, SDL_Surface* dst, Sint16 x, Sint16 y,
+                    Drawn drawn) {
     const SDL_PixelFormat* f = src->format;
     const bool keyed = (src->flags & SDL_SRCCOLORKEY) != 0;
     const bool blended =

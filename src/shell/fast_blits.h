@@ -15,8 +15,8 @@ enum class Drawn { all, seen };
 // SDL_UpperBlit(src, srcrect, dst, {x, y}) for an opaque picture of the same format as
 // dst (SDL's plain copy): rows copied byte for byte, clipped as SDL clips. srcrect may
 // be null for the whole picture.
-bool fast_copy_blit(SDL_Surface* src, const SDL_Rect* srcrect, SDL_Surface* dst, Sint16 x,
-                    Sint16 y, Drawn drawn);
+bool fast_copy_blit(SDL_Surface* src, const SDL_Rect* srcrect, SDL_Surface* dst, Sint16 x, Sint16 y,
+                    Drawn drawn);
 
 // SDL_UpperBlit(src, nullptr, dst, {x, y}) for a 24-bit picture (8-bit channels in any
 // order, no colour key) with per-surface alpha below 255 onto a 16-bit RGB 565 surface:
@@ -53,8 +53,8 @@ inline bool fast_copy_blit(SDL_Surface* src, const SDL_Rect* srcrect, SDL_Surfac
 inline bool fast_alpha_blit(SDL_Surface* src, SDL_Surface* dst, Sint16 x, Sint16 y) {
     return fast_alpha_blit(src, dst, x, y, Drawn::all);
 }
-inline bool fast_convert_blit(SDL_Surface* src, const SDL_Rect* srcrect, SDL_Surface* dst,
-                              Sint16 x, Sint16 y) {
+inline bool fast_convert_blit(SDL_Surface* src, const SDL_Rect* srcrect, SDL_Surface* dst, Sint16 x,
+                              Sint16 y) {
     return fast_convert_blit(src, srcrect, dst, x, y, Drawn::all);
 }
 inline bool fast_keyed_convert_blit(SDL_Surface* src, const SDL_Rect* srcrect, SDL_Surface* dst,

@@ -136,7 +136,8 @@ protected:
             const Uint8* p = static_cast<Uint8*>(a->pixels) + y * a->pitch;
             const Uint8* q = static_cast<Uint8*>(b->pixels) + y * b->pitch;
             for (int x = 0; x < a->w && same; x++)
-                same = !pixel_counts(a, x, y) || std::memcmp(p + x * bytes, q + x * bytes, bytes) == 0;
+                same =
+                    !pixel_counts(a, x, y) || std::memcmp(p + x * bytes, q + x * bytes, bytes) == 0;
         }
         SDL_UnlockSurface(b);
         SDL_UnlockSurface(a);

@@ -187,10 +187,10 @@ TEST_F(Anim_Test, SelectorPulsesAndIsWipedAroundTheFaceWhenStopped) {
         int x, y, x_side, y_side;
         Rgb colour;
     } after_wipe[] = {
-        {0, 0, 1, 1, backround_colour},     {48, 46, -1, -1, backround_colour},
-        {4, 10, -1, 1, backround_colour},   {44, 10, 1, 1, backround_colour},
-        {10, 42, 1, 1, backround_colour},   {43, 10, -1, 1, stale_colour},
-        {10, 40, 1, 1, stale_colour},       {5, 5, 1, 1, face_colours[2]},
+        {0, 0, 1, 1, backround_colour},    {48, 46, -1, -1, backround_colour},
+        {4, 10, -1, 1, backround_colour},  {44, 10, 1, 1, backround_colour},
+        {10, 42, 1, 1, backround_colour},  {43, 10, -1, 1, stale_colour},
+        {10, 40, 1, 1, stale_colour},      {5, 5, 1, 1, face_colours[2]},
         {39, 39, -1, -1, face_colours[2]},
     };
     for (const auto& p : after_wipe) {

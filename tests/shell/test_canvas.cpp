@@ -95,7 +95,8 @@ TEST_F(Canvas, SourceRectangleSelectsWhatIsDrawn) {
         fill_surface(game->canvas, white);
         game->draw_noflip(100, 50, picture, c.sx, c.sy, c.sw, c.sh);
         Box got = changed_area(game->canvas, white);
-        const Box expected = c.expected.left <= c.expected.right ? seen_part(c.expected) : c.expected;
+        const Box expected =
+            c.expected.left <= c.expected.right ? seen_part(c.expected) : c.expected;
         EXPECT_EQ(got.left, expected.left);
         EXPECT_EQ(got.top, expected.top);
         EXPECT_EQ(got.right, expected.right);

@@ -342,9 +342,9 @@ TEST(SeenPixels, EachBlitSetsWhatAFlipShowsAsSdlAndNothingElse) {
         {"text", text, fast_keyed_palette_copy_blit},
     };
     const Place places[] = {
-        {0, 0, 0, 0, 10, 20, true, false},   {0, 0, 0, 0, 11, 13, true, false},
-        {0, 0, 0, 0, -3, -5, true, false},   {0, 0, 0, 0, 601, 500, true, false},
-        {0, 0, 0, 0, 85, 75, true, true},    {3, 5, 31, 21, 101, 99, false, false},
+        {0, 0, 0, 0, 10, 20, true, false},     {0, 0, 0, 0, 11, 13, true, false},
+        {0, 0, 0, 0, -3, -5, true, false},     {0, 0, 0, 0, 601, 500, true, false},
+        {0, 0, 0, 0, 85, 75, true, true},      {3, 5, 31, 21, 101, 99, false, false},
         {4, 1, 40, 30, 380, 276, false, true},
     };
     SDL_Surface* ours = surface_16(canvas_width, canvas_height);
@@ -352,8 +352,8 @@ TEST(SeenPixels, EachBlitSetsWhatAFlipShowsAsSdlAndNothingElse) {
     for (const auto& b : blits) {
         for (const auto& c : places) {
             if (!c.whole && (b.picture == faded || b.picture == banner)) continue;
-            SCOPED_TRACE(testing::Message() << b.what << " at " << c.x << "," << c.y
-                                            << (c.clipped ? " clipped" : ""));
+            SCOPED_TRACE(testing::Message()
+                         << b.what << " at " << c.x << "," << c.y << (c.clipped ? " clipped" : ""));
             fill_random(b.picture, random);
             if (b.picture == keyed) SDL_SetColorKey(keyed, SDL_SRCCOLORKEY, 0x102030);
             if (b.picture == faded) SDL_SetAlpha(faded, SDL_SRCALPHA, 100);
@@ -365,16 +365,14 @@ TEST(SeenPixels, EachBlitSetsWhatAFlipShowsAsSdlAndNothingElse) {
             same_random_canvases(ours, sdls, random, c.clipped);
             SDL_Surface* before = copy_of(ours);
             SDL_Rect part = {Sint16(c.sx), Sint16(c.sy), Uint16(c.sw), Uint16(c.sh)};
-            ASSERT_TRUE(
-                b.blit(b.picture, c.whole ? nullptr : &part, ours, Sint16(c.x), Sint16(c.y),
-                       Drawn::seen));
+            ASSERT_TRUE(b.blit(b.picture, c.whole ? nullptr : &part, ours, Sint16(c.x), Sint16(c.y),
+                               Drawn::seen));
             SDL_Rect at = {Sint16(c.x), Sint16(c.y), 0, 0};
             SDL_BlitSurface(b.picture, c.whole ? nullptr : &part, sdls, &at);
             EXPECT_EQ(first_difference_where(ours, sdls, Pixels::seen), "") << "a seen pixel";
             // A copy takes whole rows: cheaper than stepping over the unseen columns.
-            EXPECT_EQ(first_difference_where(ours, before,
-                                             b.picture == copied ? Pixels::unseen_rows
-                                                                 : Pixels::unseen),
+            EXPECT_EQ(first_difference_where(
+                          ours, before, b.picture == copied ? Pixels::unseen_rows : Pixels::unseen),
                       "")
                 << "an unseen pixel";
             SDL_FreeSurface(before);
@@ -390,8 +388,8 @@ TEST(SeenPixels, EachBlitSetsWhatAFlipShowsAsSdlAndNothingElse) {
     SDL_Rect at = {5, 5, 0, 0};
     SDL_BlitSurface(copied, nullptr, small_sdls, &at);
     EXPECT_EQ(first_difference(small_ours, small_sdls), "");
-    for (SDL_Surface* s : {copied, converted, keyed, faded, banner, text, ours, sdls, small_ours,
-                           small_sdls})
+    for (SDL_Surface* s :
+         {copied, converted, keyed, faded, banner, text, ours, sdls, small_ours, small_sdls})
         SDL_FreeSurface(s);
 }
 
@@ -416,9 +414,8 @@ TEST(SeenPixels, PicturesDrawnThroughTheGameShowWhatSdlAloneShows) {
         SDL_Surface* picture;
         int x, y;
     } cases[] = {
-        {"copy", copied, 33, 17},     {"conversion", converted, 120, 200},
-        {"keyed", keyed, 251, 401},   {"fade", faded, 0, 0},
-        {"banner", banner, 301, 150},
+        {"copy", copied, 33, 17}, {"conversion", converted, 120, 200}, {"keyed", keyed, 251, 401},
+        {"fade", faded, 0, 0},    {"banner", banner, 301, 150},
     };
     SDL_Surface* start = copy_of(game->canvas);
     for (const auto& c : cases) {
@@ -430,8 +427,8 @@ TEST(SeenPixels, PicturesDrawnThroughTheGameShowWhatSdlAloneShows) {
         for (int y = 0; y < p->h; y++) {
             for (int x = 0; x < p->w; x++) {
                 const bool seen = canvas_pixel_seen(c.x + x, c.y + y);
-                Uint8* at = static_cast<Uint8*>(p->pixels) + y * p->pitch +
-                            x * p->format->BytesPerPixel;
+                Uint8* at =
+                    static_cast<Uint8*>(p->pixels) + y * p->pitch + x * p->format->BytesPerPixel;
                 if (p == banner) {
                     *at = seen ? Uint8(200 + (x + y) % 50) : Uint8(10 + x % 2);
                     continue;
@@ -626,8 +623,10 @@ TEST(KeyedPalettePicture, EveryEntryIsSdlsMappingAndTheKeyIsSkipped) {
     SDL_Surface* ours = surface_16(canvas_width, canvas_height);
     SDL_Surface* sdls = surface_16(canvas_width, canvas_height);
     const Place places[] = {
-        {0, 0, 0, 0, 3, 5, true, false},     {0, 0, 0, 0, -20, 500, true, true},
-        {7, 3, 101, 30, 600, 10, false, false}, {-3, -2, 60, 30, 100, 100, false, true},
+        {0, 0, 0, 0, 3, 5, true, false},
+        {0, 0, 0, 0, -20, 500, true, true},
+        {7, 3, 101, 30, 600, 10, false, false},
+        {-3, -2, 60, 30, 100, 100, false, true},
     };
     for (const Uint32 key : {0u, 255u, 77u}) {
         SDL_SetColorKey(picture, SDL_SRCCOLORKEY, key);
@@ -692,8 +691,8 @@ TEST(DisplayFormat, TheCopyIsSdlsDisplayFormatCopy) {
         const Uint32 key = SDL_MapRGB(picture->format, 255, 255, 255);
         // Some pixels the key itself.
         for (int i = 0; i < 40; i++) {
-            Uint8* p = static_cast<Uint8*>(picture->pixels) + (i % 37) * picture->pitch +
-                       (i * 7 % 53) * 3;
+            Uint8* p =
+                static_cast<Uint8*>(picture->pixels) + (i % 37) * picture->pitch + (i * 7 % 53) * 3;
             std::memset(p, 255, 3);
         }
         if (c.key_flags != 0) SDL_SetColorKey(picture, c.key_flags, key);
