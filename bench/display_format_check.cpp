@@ -13,6 +13,7 @@
 
 #include "assets/loading.h"
 #include "probe_game.h"
+#include "shell/display_format.h"
 #include "shell/globals.h"
 #include "shell/swap_game.h"
 

@@ -1,9 +1,9 @@
-// bench/fade_blend_bench.cpp: one fade's blends, canvas-sized, for callgrind to count per
-// pixel. "portable" runs the plain C rows a core without SSE2 runs (the handheld's);
-// "fast" runs what this machine runs.
-//   vorlix_fade_blend_bench portable|fast [steps]
-//   valgrind --tool=callgrind vorlix_fade_blend_bench portable   (then callgrind_annotate
-//   --inclusive=yes: fast_alpha_blit_portable's count / (steps x pixels))
+// bench/fade_blend_bench.cpp: one fade's blends, canvas-sized, for callgrind or the ARM
+// counting plugin to count per pixel. "seen" blends the pixels a flip shows, as the fade
+// does; "all" blends every pixel of the canvas.
+//   vorlix_fade_blend_bench seen|all [steps]
+//   valgrind --tool=callgrind vorlix_fade_blend_bench seen   (then callgrind_annotate
+//   --inclusive=yes: fast_alpha_blit's count / (steps x pixels blended))
 #include <SDL.h>
 
 #include <cstdio>
@@ -11,17 +11,18 @@
 #include <cstring>
 #include <random>
 
+#include "shell/display.h"
 #include "shell/fast_blits.h"
 
 int main(int argc, char** argv) {
-    const bool portable = argc > 1 && std::strcmp(argv[1], "portable") == 0;
-    if (argc < 2 || (!portable && std::strcmp(argv[1], "fast") != 0)) {
-        std::fprintf(stderr, "usage: %s portable|fast [steps]\n", argv[0]);
+    const bool seen = argc > 1 && std::strcmp(argv[1], "seen") == 0;
+    if (argc < 2 || (!seen && std::strcmp(argv[1], "all") != 0)) {
+        std::fprintf(stderr, "usage: %s seen|all [steps]\n", argv[0]);
         return 2;
     }
     const int steps = argc > 2 ? std::atoi(argv[2]) : 38;
     // The canvas's size and the backgrounds' format as loaded (24-bit BMP order).
-    const int w = 640, h = 520;
+    const int w = canvas_width, h = canvas_height;
     SDL_Surface* picture = SDL_CreateRGBSurface(SDL_SWSURFACE, w, h, 24, 0xff0000, 0xff00, 0xff, 0);
     SDL_Surface* canvas = SDL_CreateRGBSurface(SDL_SWSURFACE, w, h, 16, 0xf800, 0x07e0, 0x001f, 0);
     if (picture == nullptr || canvas == nullptr) return 1;
@@ -34,8 +35,7 @@ int main(int argc, char** argv) {
     }
     for (int step = 0; step < steps; step++) {
         SDL_SetAlpha(picture, SDL_SRCALPHA, Uint8(4 * (step + 1)));
-        const bool done = portable ? fast_alpha_blit_portable(picture, canvas, 0, 0)
-                                   : fast_alpha_blit(picture, canvas, 0, 0);
+        const bool done = fast_alpha_blit(picture, canvas, 0, 0, seen ? Drawn::seen : Drawn::all);
         if (!done) return 1;
     }
     Uint32 sum = 0;

@@ -20,6 +20,7 @@
 #include "frontend/loader.h"
 #include "game/board.h"
 #include "game/globals.h"
+#include "shell/display.h"
 #include "shell/globals.h"
 #include "shell/swap_game.h"
 #include "ui/screen_layout.h"
@@ -27,6 +28,18 @@
 namespace {
 
 void skip_wait(Uint32) {}
+
+void (*backround_drawn)(int screen) = nullptr;
+// Each watched screen's own load callback, by screen id.
+void (*own_load_func[max_screens])() = {};
+bool watched[max_screens] = {};
+
+// Shown screens are current before their background is drawn.
+void watched_load() {
+    const int id = main_game->current_screen;
+    if (backround_drawn != nullptr) backround_drawn(id);
+    if (id >= 0 && id < max_screens && own_load_func[id] != nullptr) own_load_func[id]();
+}
 
 }  // namespace
 
@@ -38,12 +51,13 @@ bool make_headless_game() {
     return true;
 }
 
-void run_start_up(void (*on_pause)(Uint32 ms)) {
+void run_start_up(void (*on_pause)(Uint32 ms), void (*on_backround_drawn)(int screen)) {
     start_up_wait = on_pause != nullptr ? on_pause : skip_wait;
     if (fade_step_wait == SDL_Delay) fade_step_wait = skip_wait;
     screen_intro = main_game->make_screen("graphics/backround_intro.bmp");
     Screen_Layout* intro = main_game->get_screen(screen_intro);
     if (intro != nullptr) intro->set_load_func(load_screen_intro);
+    if (on_backround_drawn != nullptr) watch_backround_draws(on_backround_drawn);
     main_game->load_screen(screen_intro);
 }
 
@@ -89,4 +103,28 @@ std::uint64_t checksum_of(SDL_Surface* surface) {
         for (int i = 0; i < row; i++) sum = (sum ^ p[i]) * 1099511628211ull;
     }
     return sum;
+}
+
+std::uint64_t seen_checksum_of(SDL_Surface* canvas) {
+    std::uint64_t sum = 14695981039346656037ull;
+    const int bytes = canvas->format->BytesPerPixel;
+    for (int y = 0; y < display_height; y++) {
+        const auto* row =
+            static_cast<const unsigned char*>(canvas->pixels) + canvas_y_shown(y) * canvas->pitch;
+        for (int x = 0; x < display_width; x++)
+            for (int i = 0; i < bytes; i++)
+                sum = (sum ^ row[canvas_x_shown(x) * bytes + i]) * 1099511628211ull;
+    }
+    return sum;
+}
+
+void watch_backround_draws(void (*on_drawn)(int screen)) {
+    backround_drawn = on_drawn;
+    for (int id = 0; id < max_screens; id++) {
+        Screen_Layout* screen = main_game->get_screen(id);
+        if (screen == nullptr || watched[id]) continue;
+        watched[id] = true;
+        own_load_func[id] = screen->load_func;
+        screen->set_load_func(watched_load);
+    }
 }

@@ -28,6 +28,7 @@
 #include "frontend/menus.h"
 #include "game/globals.h"
 #include "probe_game.h"
+#include "shell/display.h"
 #include "shell/globals.h"
 #include "shell/swap_game.h"
 #include "ui/screen_layout.h"
@@ -96,8 +97,8 @@ void press_cell(int index) {
     e.type = SDL_MOUSEBUTTONDOWN;
     e.button.button = SDL_BUTTON_LEFT;
     e.button.state = SDL_PRESSED;
-    e.button.x = static_cast<Uint16>(cell_centre_x(cell_col(index)) / 2);
-    e.button.y = static_cast<Uint16>(cell_centre_y(cell_row(index)) * 240 / 520);
+    e.button.x = static_cast<Uint16>(display_x_pressing(cell_centre_x(cell_col(index))));
+    e.button.y = static_cast<Uint16>(display_y_pressing(cell_centre_y(cell_row(index))));
     SDL_PushEvent(&e);
 }
 

@@ -2,10 +2,12 @@
 // reporting the processor time (user + system, every thread of the process) of each part.
 // The loader's pauses are skipped; the fades' sleeps cost no processor time.
 //   vorlix_startup_probe [--sums] [--sdl]
-// --sums prints instead a checksum of the canvas and of the display at each of the
-// loader's pauses and after each step of both fades (the fades then do not sleep).
+// --sums prints instead checksums of the display and of the canvas pixels it shows at
+// each of the loader's pauses and after each step of both fades (the fades then do not
+// sleep), and of the whole canvas each time a screen has drawn its background.
 // --sdl draws and flips through SDL alone, as the game did before its own blits: both
-// runs must print the same lines.
+// runs must print the same lines. (The game's blits leave the pixels no flip shows as
+// they were, so between two backgrounds only the shown ones can be compared.)
 #include <sys/resource.h>
 
 #include <cstdio>
@@ -37,12 +39,18 @@ void note_pause(Uint32) {
 }
 
 void print_sums(const char* where) {
-    std::printf("%-22s canvas %016llx display %016llx\n", where,
-                static_cast<unsigned long long>(checksum_of(main_game->canvas)),
+    std::printf("%-22s seen %016llx display %016llx\n", where,
+                static_cast<unsigned long long>(seen_checksum_of(main_game->canvas)),
                 static_cast<unsigned long long>(checksum_of(main_game->video_surface)));
 }
 
+void sums_at_backround(int screen) {
+    std::printf("screen %d background  canvas %016llx\n", screen,
+                static_cast<unsigned long long>(checksum_of(main_game->canvas)));
+}
+
 void sums_at_pause(Uint32) {
+    watch_backround_draws(sums_at_backround);  // the screens the loader has made so far
     char where[32];
     std::snprintf(where, sizeof where, "pause %d", ++pauses);
     print_sums(where);
@@ -80,7 +88,7 @@ int main(int argc, char** argv) {
             return 1;
         }
         fade_step_wait = sums_at_fade_step;
-        run_start_up(sums_at_pause);
+        run_start_up(sums_at_pause, sums_at_backround);
         print_sums("instructions screen");
         if (steps != 2 * fade_steps) {
             std::fprintf(stderr, "expected %d fade steps, saw %d\n", 2 * fade_steps, steps);

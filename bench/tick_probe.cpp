@@ -3,10 +3,13 @@
 //   vorlix_tick_probe idle|selector|heavy|flip [ticks] [--sums] [--sdl]
 // idle: nothing to draw. selector: the pulsing selector alone. heavy: the heaviest tick's
 // scenario (eight full-column drops, score counter, twelve texts, round banner), stepped
-// until it has ended. flip: the flip alone, through probe_flips. --sums prints, after each
-// tick, a checksum of the canvas and of the display: a change meant to draw the same
-// pictures faster must leave every line as it was. --sdl draws and flips through SDL
-// alone, as the game did before its own blits (start-up included): the same lines.
+// until it has ended. flip: the flip alone, through probe_flips. --sums prints, once the
+// game screen's background is down, a checksum of the whole canvas, then after each tick
+// checksums of the canvas pixels a flip shows, of the display, and of the whole canvas: a
+// change meant to draw the same pictures faster must leave every line as it was. --sdl
+// draws and flips through SDL alone, as the game did before its own blits (start-up
+// included): the same lines but the whole canvas after a tick, since the game's own blits
+// leave the pixels no flip shows as they were.
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -43,6 +46,9 @@ int main(int argc, char** argv) {
     }
     run_start_up();
     Screen_Layout* screen = show_still_game_screen(1);
+    if (sums)
+        std::printf("background canvas %016llx\n",
+                    static_cast<unsigned long long>(checksum_of(main_game->canvas)));
 
     if (std::strcmp(scenario, "idle") == 0) {
         if (ticks <= 0) ticks = 100;
@@ -63,17 +69,18 @@ int main(int argc, char** argv) {
     if (std::strcmp(scenario, "flip") == 0) {
         probe_flips(ticks);
         if (sums) {
-            std::printf("flip canvas %016llx display %016llx\n",
-                        static_cast<unsigned long long>(checksum_of(main_game->canvas)),
+            std::printf("flip seen %016llx display %016llx\n",
+                        static_cast<unsigned long long>(seen_checksum_of(main_game->canvas)),
                         static_cast<unsigned long long>(checksum_of(main_game->video_surface)));
         }
     } else {
         for (int i = 0; i < ticks; i++) {
             animator_one_tick(screen);
             if (sums) {
-                std::printf("tick %2d canvas %016llx display %016llx\n", i + 1,
-                            static_cast<unsigned long long>(checksum_of(main_game->canvas)),
-                            static_cast<unsigned long long>(checksum_of(main_game->video_surface)));
+                std::printf("tick %2d seen %016llx display %016llx canvas %016llx\n", i + 1,
+                            static_cast<unsigned long long>(seen_checksum_of(main_game->canvas)),
+                            static_cast<unsigned long long>(checksum_of(main_game->video_surface)),
+                            static_cast<unsigned long long>(checksum_of(main_game->canvas)));
             }
         }
     }

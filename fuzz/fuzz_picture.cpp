@@ -11,6 +11,7 @@
 #include "assets/checks.h"
 #include "assets/loading.h"
 #include "shell/display.h"
+#include "shell/display_format.h"
 #include "shell/swap_game.h"
 
 namespace {

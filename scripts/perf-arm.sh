@@ -90,7 +90,7 @@ echo "## ARM: armhf $(arm-linux-gnueabihf-gcc -dumpversion 2>/dev/null || true) 
 
 # Start-up probe: each fade step is its entry to the entry of the wait that follows it;
 # the start-up chain runs from run_start_up to the probe's last clock reading.
-FNS=('run_start_up(void (*)(unsigned int))' 'Swap_Game::fade_step(SDL_Surface*, unsigned char)'
+FNS=('run_start_up(void (*)(unsigned int), void (*)(int))' 'Swap_Game::fade_step(SDL_Surface*, unsigned char)'
      '(anonymous namespace)::skip_wait(unsigned int)' '(anonymous namespace)::process_cpu_ms()')
 arm_counts "$OUT/startup.log" "$B/vorlix_startup_probe"
 awk '$1 == "entry" && $3 == 0 {
@@ -119,11 +119,12 @@ awk '$1 == "entry" && $3 == 0 {
        if (prev) {d = $4 - prev; n++; if (d > max) {max = d; at = n}}; prev = $4}
      END {printf "arm_tick=%d\narm_tick_at=%d\n", max, at}' "$OUT/heavy.log" >> "$OUT/values"
 
-# The fade's blend alone, canvas-sized: between successive blits of the plain rows.
-FNS=('fast_alpha_blit_portable(SDL_Surface*, SDL_Surface*, short, short)')
-arm_counts "$OUT/blend.log" "$B/vorlix_fade_blend_bench" portable 5
+# The fade's blend alone, canvas-sized, on the seen pixels as the fade blends them:
+# between successive blits, per seen pixel (320 x 240 of them).
+FNS=('fast_alpha_blit(SDL_Surface*, SDL_Surface*, short, short, Drawn)')
+arm_counts "$OUT/blend.log" "$B/vorlix_fade_blend_bench" seen 5
 awk '$1 == "entry" && $3 == 0 {if (prev) {n++; sum += $4 - prev}; prev = $4}
-     END {printf "arm_blend_pixel=%.2f\n", sum / n / (640 * 520)}' "$OUT/blend.log" >> "$OUT/values"
+     END {printf "arm_blend_pixel=%.2f\n", sum / n / (320 * 240)}' "$OUT/blend.log" >> "$OUT/values"
 
 # The same pixels on ARM: the probes drawn both ways (bench/same_as_sdl.sh, through
 # qemu-arm), and the heavy scenario against its recorded checksums.
@@ -134,15 +135,15 @@ done
 bash "$ROOT/bench/same_as_sdl.sh" "$OUT/startup" "$OUT/tick" | sed 's/^/ARM /'
 "$OUT/tick" heavy 40 --sums | grep '^tick' > "$OUT/sums.txt"
 if diff -q "$ROOT/bench/heavy_tick_sums.txt" "$OUT/sums.txt" >/dev/null; then
-  echo "ARM heavy scenario: the recorded canvas and display after each of the 40 ticks"
+  echo "ARM heavy scenario: the recorded seen canvas, display and canvas after each of the 40 ticks"
 else
-  echo "ARM heavy scenario: DIFFERENT pixels"; diff "$ROOT/bench/heavy_tick_sums.txt" "$OUT/sums.txt" | head -5
+  echo "ARM heavy scenario: DIFFERENT pixels"; diff "$ROOT/bench/heavy_tick_sums.txt" "$OUT/sums.txt" | head -5 || true
 fi
 
 . "$OUT/values"
 printf "fade      %d steps: largest %d instructions; all steps %d, the larger fade %d\n" \
   "$arm_fade_steps" "$arm_fade_step" "$arm_fades" "$arm_fade_whole"
-printf "blend     plain rows, canvas-sized: %s instructions a pixel\n" "$arm_blend_pixel"
+printf "blend     the fade's, on the seen pixels: %s instructions a seen pixel\n" "$arm_blend_pixel"
 printf "flip      one flip: largest of 10 %d, mean %d instructions\n" "$arm_flip" "$arm_flip_mean"
 printf "heavy     heaviest tick with its flip: %d instructions (tick %d)\n" "$arm_tick" "$arm_tick_at"
 printf "start-up  chain to the instructions screen %d; outside the fades' steps %d\n" "$arm_chain" "$arm_outside"

@@ -50,11 +50,12 @@ echo
 echo "## 0. Pictures kept in the display's format draw exactly as loaded"
 "$B/vorlix_display_format_check"
 
-# Canvas and display after each tick of the heavy scenario, against checksums recorded with
-# the drawing code from before the tick was made faster (bench/heavy_tick_sums.txt): the
-# same pixels every tick. They depend on the generated art: when the art changes, record
-# them again with the new art (last recorded with the drawing code of that time, when the
-# art was drawn for the display).
+# Seen canvas, display and whole canvas after each tick of the heavy scenario, against
+# checksums recorded with the drawing code from before the tick was made faster
+# (bench/heavy_tick_sums.txt): the same pixels every tick. They depend on the generated
+# art: when the art changes, record them again with the new art. The whole canvas's sums
+# were recorded again when the blits stopped drawing the pixels no flip shows; the display
+# sums stayed as they were.
 echo
 echo "## 0a. The game's own blits and flip draw what SDL's alone draw (live, both ways)"
 bash "$ROOT/bench/same_as_sdl.sh" "$B/vorlix_startup_probe" "$B/vorlix_tick_probe"
@@ -63,9 +64,9 @@ echo
 echo "## 0b. The heavy scenario draws what it drew before the tick was made faster"
 "$B/vorlix_tick_probe" heavy 40 --sums | grep '^tick' > "$OUT/sums.txt"
 if diff -q "$ROOT/bench/heavy_tick_sums.txt" "$OUT/sums.txt" >/dev/null; then
-  echo "same canvas and display after each of the 40 ticks"
+  echo "same seen canvas, display and canvas after each of the 40 ticks"
 else
-  echo "DIFFERENT pixels:"; diff "$ROOT/bench/heavy_tick_sums.txt" "$OUT/sums.txt" | head -5
+  echo "DIFFERENT pixels:"; diff "$ROOT/bench/heavy_tick_sums.txt" "$OUT/sums.txt" | head -5 || true
 fi
 
 # Callgrind counts of a probe run, counting only inside $2; prints the per-call counts.
@@ -143,15 +144,15 @@ for way in steps steps-sdl; do
          (w=="steps" ? "fade" : "fade, SDL"), n, m, t/n, f[0], f[1]}' "$OUT/$way.txt"
 done
 
-# The fade's blend alone, canvas-sized, per pixel: the rows a core without SSE2 runs
-# (the handheld's) and the rows this machine runs.
-for way in portable fast; do
-  fn=fast_alpha_blit
-  [ $way = portable ] && fn=fast_alpha_blit_portable
+# The fade's blend alone, canvas-sized, per pixel blended: on the seen pixels, as the fade
+# blends, and on every pixel.
+for way in seen all; do
+  pixels=$((640 * 520))
+  [ $way = seen ] && pixels=$((320 * 240))
   valgrind --tool=callgrind --callgrind-out-file="$OUT/blend-$way.out" \
-    --toggle-collect="$fn(*" "$B/vorlix_fade_blend_bench" $way 4 >/dev/null 2>&1
+    --toggle-collect="fast_alpha_blit(*" "$B/vorlix_fade_blend_bench" $way 4 >/dev/null 2>&1
   grep -m1 '^summary:' "$OUT/blend-$way.out" | cut -d' ' -f2 |
-    awk -v w=$way '{printf "blend     %-8s 4 canvas-sized steps: %d instructions, %.1f a pixel\n", w, $1, $1/(4*640*520)}'
+    awk -v w=$way -v p=$pixels '{printf "blend     %-5s 4 canvas-sized steps: %d instructions, %.1f a pixel blended\n", w, $1, $1/(4*p)}'
 done
 
 # The start-up probe's whole run (SDL's start, loader, both fades), both ways.
@@ -170,7 +171,7 @@ for way in ours sdl; do
   extra=()
   [ $way = sdl ] && extra=(--sdl)
   valgrind --tool=callgrind --callgrind-out-file="$OUT/run-$way.out" \
-    --toggle-collect='run_start_up(void (*)(unsigned int))' \
+    --toggle-collect='run_start_up(void (*)(unsigned int), void (*)(int))' \
     "$B/vorlix_startup_probe" "${extra[@]}" >/dev/null 2>&1
   steps_file=$OUT/steps.txt
   [ $way = sdl ] && steps_file=$OUT/steps-sdl.txt

@@ -330,19 +330,13 @@ bool save_hard_keyed(const Picture& pic, const std::string& path) {
 
 // ---- the display -------------------------------------------------------------------
 
-int canvas_row_shown(int display_y) {
-    // SDL's stretch steps through the source in 16.16 fixed point.
-    const int step = (canvas_h << 16) / display_h;
-    return (display_y * step) >> 16;
-}
-
 int display_row_of(int canvas_y) {
     static const std::vector<int> rows = [] {
         std::vector<int> of(canvas_h, -1);
-        for (int y = 0; y < display_h; ++y) of[canvas_row_shown(y)] = y;
+        for (int y = 0; y < display_h; ++y) of[canvas_y_shown(y)] = y;
         // A dropped row repeats the kept row just above it, or else the one below.
         for (int r = 0; r < canvas_h; ++r)
-            if (of[r] < 0 && r > 0 && of[r - 1] >= 0 && canvas_row_shown(of[r - 1]) == r - 1)
+            if (of[r] < 0 && r > 0 && of[r - 1] >= 0 && canvas_y_shown(of[r - 1]) == r - 1)
                 of[r] = of[r - 1];
         for (int r = canvas_h - 1; r >= 0; --r)
             if (of[r] < 0) of[r] = r + 1 < canvas_h ? of[r + 1] : display_h - 1;
@@ -368,7 +362,7 @@ std::unique_ptr<Picture> expand(const Display_Plane& plane, int x, int y, int w,
     const int to_stride = cairo_image_surface_get_stride(out->surface());
     for (int j = 0; j < h; ++j) {
         const int dy = display_row_of(y + j);
-        const int kept_row = canvas_row_shown(dy);
+        const int kept_row = canvas_y_shown(dy);
         for (int i = 0; i < w; ++i) {
             const int kept_col = (x + i) & ~1;
             uint32_t v = 0;

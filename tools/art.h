@@ -7,6 +7,8 @@
 #include <memory>
 #include <string>
 
+#include "shell/display.h"
+
 struct Rgb {
     double r, g, b;  // 0..1
 };
@@ -71,14 +73,13 @@ void crop_into(const Picture& from, int x, int y, Picture& into);
 
 // ---- the display -------------------------------------------------------------------
 // Every flip stretches the 640x520 canvas onto the 320x240 display by keeping the even
-// columns and the canvas rows canvas_row_shown(y). Pictures the game draws at one fixed
-// place are drawn at display size and expanded, so that the stretch gives back exactly
+// columns and the canvas rows canvas_y_shown(y) (shell/display.h). Pictures the game
+// draws at one fixed place are drawn at display size and expanded, so that the stretch gives back exactly
 // what was drawn: each dropped canvas row repeats a kept neighbour, each odd column its
 // even neighbour.
-const int canvas_w = 640, canvas_h = 520;
-const int display_w = 320, display_h = 240;
+const int canvas_w = canvas_width, canvas_h = canvas_height;
+const int display_w = display_width, display_h = display_height;
 
-int canvas_row_shown(int display_y);
 // The display row that shows canvas row y, or that of the kept neighbour it repeats.
 int display_row_of(int canvas_y);
 

@@ -496,11 +496,12 @@ bool make_game(const std::string& root) {
     // shown around every cell, at every row's own set of shown canvas rows, so it is
     // drawn on the canvas, each side at least five rows and columns thick.
     {
-        Picture sel(49, 47);
+        Picture sel(selector_width, selector_height);
         cairo_t* sc = sel.cr();
         cairo_set_fill_rule(sc, CAIRO_FILL_RULE_EVEN_ODD);
-        rounded_rect(sc, 0, 0, 49, 47, 9);
-        cairo_rectangle(sc, 5, 5, 39, 37);
+        rounded_rect(sc, 0, 0, selector_width, selector_height, 9);
+        cairo_rectangle(sc, selector_inset, selector_inset, selector_hole_width,
+                        selector_hole_height);
         set_colour(sc, selector_colour);
         cairo_fill(sc);
         ok = save_keyed(sel, g + "game_selector.bmp", canvas.get(), board_x - selector_inset,

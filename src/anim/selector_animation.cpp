@@ -14,8 +14,8 @@
 
 namespace {
 
-// The hole over the face: the face itself, 4 px to its right and 2 px below.
-constexpr int hole_x = selector_inset, hole_y = selector_inset, hole_w = 39, hole_h = 37;
+constexpr int hole_x = selector_inset, hole_y = selector_inset, hole_w = selector_hole_width,
+              hole_h = selector_hole_height;
 
 SDL_Surface* make_backdrop(int left, int top) {
     SDL_Surface* video = SDL_GetVideoSurface();

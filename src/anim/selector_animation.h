@@ -7,8 +7,7 @@
 
 #include <atomic>
 
-constexpr int selector_width = 49;
-constexpr int selector_height = 47;
+#include "assets/places.h"
 
 class Selector_Animation {
 public:

@@ -1,6 +1,6 @@
 // assets/loading.h: SDL's BMP and WAV loaders and SDL_ttf's font opening behind the asset
 // checks (a file that fails them is treated as a missing one), white as the transparent
-// colour, and conversion to the display's format. Threads: main thread (start-up
+// colour. Threads: main thread (start-up
 // loading); fonts under the caller's text lock.
 #pragma once
 
@@ -35,9 +35,3 @@ void set_white_key(SDL_Surface* picture);
 
 // Loads a BMP with pure white as its transparent colour; null when it does not load.
 SDL_Surface* load_keyed_bmp(const char* path);
-
-// The picture in the display's format, so that drawing it copies pixels instead of
-// converting each one; the original is freed. Only when the copy draws exactly as the
-// original does: otherwise (a colour that 16 bits would round onto the transparent white)
-// the original is returned unchanged. Needs the video mode set; main thread.
-SDL_Surface* in_display_format(SDL_Surface* picture);

@@ -69,5 +69,10 @@ constexpr int round_banner_centre_y = 242;
 // first column so that a face's edge never shows beside it.
 constexpr int drop_cover_x = board_left - 2;
 
-// The selector frame sits 5 px up and left of its face.
+// The selector frame sits 5 px up and left of its face. Its picture's size, and the hole
+// its backdrop leaves over the face (the face itself, 4 px to its right and 2 px below).
 constexpr int selector_inset = 5;
+constexpr int selector_width = 49;
+constexpr int selector_height = 47;
+constexpr int selector_hole_width = 39;
+constexpr int selector_hole_height = 37;

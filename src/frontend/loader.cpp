@@ -15,6 +15,7 @@
 #include "game/board_size.h"
 #include "game/game_flow.h"
 #include "game/globals.h"
+#include "shell/display_format.h"
 #include "shell/globals.h"
 #include "shell/swap_game.h"
 #include "ui/screen_button.h"

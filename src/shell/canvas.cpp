@@ -1,7 +1,6 @@
 // shell/canvas.cpp: the 640x520 canvas, its guards, its backup, the flip and text.
 // Threads: main and animator threads both draw; every blit and flip takes the guards.
 #include <algorithm>
-#include <cstring>
 #include <mutex>
 
 #include "assets/checks.h"
@@ -80,15 +79,23 @@ void Swap_Game::draw_noflip(int x, int y, SDL_Surface* picture, int sx, int sy, 
 
     std::lock_guard<std::recursive_mutex> guard(blit_busy);
     if (!sdl_drawing_only.load(std::memory_order_relaxed)) {
-        // The same pixels as SDL's blit, without its cost per pixel: opaque pictures of
-        // the canvas's format are copied row by row; 24-bit backgrounds shown or faded
-        // in, the loading bar, and the banner, are converted or blended by the game's own
-        // code.
-        if (fast_copy_blit(picture, part, canvas, dst.x, dst.y)) return;
-        if (fast_convert_blit(picture, part, canvas, dst.x, dst.y)) return;
-        if (fast_keyed_convert_blit(picture, part, canvas, dst.x, dst.y)) return;
-        if (whole && fast_alpha_blit(picture, canvas, dst.x, dst.y)) return;
-        if (whole && fast_keyed_palette_blit(picture, canvas, dst.x, dst.y)) return;
+        // The same pixels as SDL's blit where the display shows them, without its cost per
+        // pixel: opaque pictures of the canvas's format are copied row by row; 24-bit
+        // backgrounds shown or faded in, the loading bar, rendered text and the banner are
+        // converted or blended by the game's own code. A picture that covers the canvas
+        // (a screen's background) is put down whole, once a screen: after it the canvas is
+        // SDL's on every pixel, not only on those the flip shows.
+        const Drawn drawn =
+            whole && x == 0 && y == 0 && picture->w >= canvas->w && picture->h >= canvas->h
+                ? Drawn::all
+                : Drawn::seen;
+        if (fast_copy_blit(picture, part, canvas, dst.x, dst.y, drawn)) return;
+        if (fast_convert_blit(picture, part, canvas, dst.x, dst.y, drawn)) return;
+        if (fast_keyed_convert_blit(picture, part, canvas, dst.x, dst.y, drawn)) return;
+        if (fast_keyed_palette_copy_blit(picture, part, canvas, dst.x, dst.y, drawn)) return;
+        // The fade: a blend over the whole canvas, 38 times a screen.
+        if (whole && fast_alpha_blit(picture, canvas, dst.x, dst.y, Drawn::seen)) return;
+        if (whole && fast_keyed_palette_blit(picture, canvas, dst.x, dst.y, Drawn::seen)) return;
     }
     guarded_blit(picture, part, canvas, &dst);
 }
@@ -140,25 +147,16 @@ bool Swap_Game::clip_to_canvas(const SDL_Rect& area, SDL_Rect* clipped) {
 
 // The backup keeps each rectangle at its canvas place, so rectangles saved together may
 // overlap: each pixel holds the same saved value whichever of them copied it last. Both
-// surfaces share one format, so copying rows byte for byte is exact; it costs a fraction
-// of SDL's own copy loop.
+// surfaces share one format: the fast copy takes them, and copies the seen rows only.
 void Swap_Game::copy_rect(SDL_Surface* from, SDL_Surface* to, const SDL_Rect& area) {
     SDL_Rect part;
     if (!clip_to_canvas(area, &part)) return;
     std::lock_guard<std::recursive_mutex> guard(blit_busy);
-    if (SDL_LockSurface(from) != 0) return;
-    if (SDL_LockSurface(to) != 0) {
-        SDL_UnlockSurface(from);
-        return;
+    const Drawn drawn = sdl_drawing_only.load(std::memory_order_relaxed) ? Drawn::all : Drawn::seen;
+    if (!fast_copy_blit(from, &part, to, part.x, part.y, drawn)) {
+        SDL_Rect at = part;
+        SDL_UpperBlit(from, &part, to, &at);
     }
-    const int bytes = canvas->format->BytesPerPixel;
-    for (int y = part.y; y < part.y + part.h; y++) {
-        std::memcpy(static_cast<Uint8*>(to->pixels) + y * to->pitch + part.x * bytes,
-                    static_cast<const Uint8*>(from->pixels) + y * from->pitch + part.x * bytes,
-                    static_cast<size_t>(part.w) * bytes);
-    }
-    SDL_UnlockSurface(to);
-    SDL_UnlockSurface(from);
 }
 
 void Swap_Game::backup_rect(const SDL_Rect& area) {

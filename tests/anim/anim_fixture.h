@@ -93,7 +93,7 @@ protected:
 
     bool tick() { return animator_one_tick(screen); }
 
-    Rgb at(int x, int y) { return pixel_at(canvas, x, y); }
+    Rgb at(int x, int y) { return seen_pixel_at(canvas, x, y); }
 
     void paint(int x, int y, int w, int h, Rgb c) { paint_on(canvas, x, y, w, h, c); }
 
@@ -120,6 +120,7 @@ protected:
         SDL_BlitSurface(p, nullptr, target, &to);
     }
 
+    // Alike on every pixel that counts (see pixel_counts): a canvas where a flip shows it.
     static bool same_pixels(SDL_Surface* a, SDL_Surface* b) {
         if (a->w != b->w || a->h != b->h || a->format->BytesPerPixel != b->format->BytesPerPixel) {
             return false;
@@ -127,10 +128,13 @@ protected:
         SDL_LockSurface(a);
         SDL_LockSurface(b);
         bool same = true;
-        const size_t row = static_cast<size_t>(a->w) * a->format->BytesPerPixel;
+        const int bytes = a->format->BytesPerPixel;
         for (int y = 0; y < a->h && same; y++) {
-            same = std::memcmp(static_cast<Uint8*>(a->pixels) + y * a->pitch,
-                               static_cast<Uint8*>(b->pixels) + y * b->pitch, row) == 0;
+            const Uint8* p = static_cast<Uint8*>(a->pixels) + y * a->pitch;
+            const Uint8* q = static_cast<Uint8*>(b->pixels) + y * b->pitch;
+            for (int x = 0; x < a->w && same; x++)
+                same =
+                    !pixel_counts(a, x, y) || std::memcmp(p + x * bytes, q + x * bytes, bytes) == 0;
         }
         SDL_UnlockSurface(b);
         SDL_UnlockSurface(a);

@@ -28,14 +28,17 @@ TEST_F(Anim_Test, BlinkListShowsEntriesOneToThreeThenTheFaceItBeganOn) {
     screen->start_animation(cell_index(col, row), frames);
 
     ASSERT_TRUE(tick());
-    EXPECT_EQ(at(cx - 10, cy - 10), to_565(blink_colours[1]));
-    EXPECT_EQ(at(cx - 11, cy - 10), to_565(stale_colour));
-    EXPECT_EQ(at(cx + 10, cy + 10), to_565(blink_colours[1]));
-    EXPECT_EQ(at(cx + 11, cy + 10), to_565(stale_colour));
+    // Probed where the display shows the canvas: the game's blits set no other pixel.
+    const int top = first_seen_row(cy - 10), bottom = last_seen_row(cy + 10);
+    EXPECT_EQ(at(first_seen_column(cx - 10), top), to_565(blink_colours[1]));
+    EXPECT_EQ(at(last_seen_column(cx - 11), top), to_565(stale_colour));
+    EXPECT_EQ(at(last_seen_column(cx + 10), bottom), to_565(blink_colours[1]));
+    EXPECT_EQ(at(first_seen_column(cx + 11), bottom), to_565(stale_colour));
     tick();
-    EXPECT_EQ(at(cx - 17, cy - 17), to_565(blink_colours[2]));
+    const int face_left = first_seen_column(cx - 17), face_top = first_seen_row(cy - 17);
+    EXPECT_EQ(at(face_left, face_top), to_565(blink_colours[2]));
     tick();
-    EXPECT_EQ(at(cx - 17, cy - 17), to_565(blink_colours[3]));
+    EXPECT_EQ(at(face_left, face_top), to_565(blink_colours[3]));
     EXPECT_FALSE(screen->cell_anims[cell_index(col, row)].load()->EOL());
 
     // The step that takes the terminator puts back the still face the list began on (the
@@ -47,8 +50,8 @@ TEST_F(Anim_Test, BlinkListShowsEntriesOneToThreeThenTheFaceItBeganOn) {
     tick();
     ASSERT_NE(screen->cell_anims[cell_index(col, row)].load(), nullptr);
     EXPECT_TRUE(screen->cell_anims[cell_index(col, row)].load()->EOL());
-    EXPECT_EQ(at(cx - 17, cy - 17), to_565(face_colours[began_on]));
-    EXPECT_EQ(at(cx + 17, cy + 17), to_565(face_colours[began_on]));
+    EXPECT_EQ(at(face_left, face_top), to_565(face_colours[began_on]));
+    EXPECT_EQ(at(last_seen_column(cx + 17), last_seen_row(cy + 17)), to_565(face_colours[began_on]));
     EXPECT_EQ(at(cx - 18, cy), to_565(stale_colour));  // the cell's square only
     EXPECT_EQ(at(cx, cy + 18), to_565(stale_colour));
     tick();
@@ -137,8 +140,10 @@ TEST_F(Anim_Test, DropOfThreeRowsLandsAfterFourStepsAndRedrawsOnlyItsStrip) {
     EXPECT_EQ(at(cell_left(col) + 17, cell_top(5) + 34), to_565(face_colours[7]));
 
     EXPECT_EQ(at(cell_left(col), cell_top(5) + 35), to_565(stale_colour));
-    EXPECT_EQ(at(cell_left(col), cell_top(6)), to_565(Rgb{0, 64, 248}));
-    EXPECT_EQ(at(cell_left(col) + 34, cell_top(7) + 34), to_565(Rgb{0, 64, 248}));
+    EXPECT_EQ(at(first_seen_column(cell_left(col)), first_seen_row(cell_top(6))),
+              to_565(Rgb{0, 64, 248}));
+    EXPECT_EQ(at(last_seen_column(cell_left(col) + 34), last_seen_row(cell_top(7) + 34)),
+              to_565(Rgb{0, 64, 248}));
     EXPECT_EQ(at(cell_left(col) + 35, 10), to_565(stale_colour));  // right of the strip
     EXPECT_EQ(at(cell_left(col) - 1, 10), to_565(stale_colour));   // left of it
 }
@@ -179,16 +184,24 @@ TEST_F(Anim_Test, SelectorPulsesAndIsWipedAroundTheFaceWhenStopped) {
     EXPECT_TRUE(flipped());
     EXPECT_EQ(screen->selector_anim.load(), nullptr);
     // The frame goes back to the background; the hole over the face is left alone.
+    // Each probe is taken at the seen pixel on its side of the edge it looks at (+1: the
+    // first at or after it, -1: the last at or before it).
     const struct {
-        int x, y;
+        int x, y, x_side, y_side;
         Rgb colour;
     } after_wipe[] = {
-        {0, 0, backround_colour},   {48, 46, backround_colour}, {4, 10, backround_colour},
-        {44, 10, backround_colour}, {10, 42, backround_colour}, {43, 10, stale_colour},
-        {10, 41, stale_colour},     {5, 5, face_colours[2]},    {39, 39, face_colours[2]},
+        {0, 0, 1, 1, backround_colour},    {48, 46, -1, -1, backround_colour},
+        {4, 10, -1, 1, backround_colour},  {44, 10, 1, 1, backround_colour},
+        {10, 42, 1, 1, backround_colour},  {43, 10, -1, 1, stale_colour},
+        {10, 40, 1, 1, stale_colour},      {5, 5, 1, 1, face_colours[2]},
+        {39, 39, -1, -1, face_colours[2]},
     };
     for (const auto& p : after_wipe) {
-        EXPECT_EQ(at(left + p.x, top + p.y), to_565(p.colour)) << p.x << "," << p.y;
+        const int x = p.x_side > 0 ? first_seen_column(left + p.x) : last_seen_column(left + p.x);
+        const int y = p.y_side > 0 ? first_seen_row(top + p.y) : last_seen_row(top + p.y);
+        // The two rows under the face may both be ones the display leaves out.
+        if (p.colour == stale_colour && y > top + 41) continue;
+        EXPECT_EQ(at(x, y), to_565(p.colour)) << p.x << "," << p.y;
     }
 }
 
@@ -268,10 +281,12 @@ TEST_F(Swap_Test, GoodHorizontalSwapExchangesFacesOnTickFiveWithTheGoodClip) {
         const int off = offsets[t - 1];
         const int ax = cell_left(ca) + off + (off < 25 ? 0 : 34);
         const int bx = cell_left(cb) - off;
-        EXPECT_EQ(at(ax, cell_top(row)), to_565(face_colours[kind_from_a]));
-        EXPECT_EQ(at(bx + 34, cell_top(row) + 34), to_565(face_colours[kind_from_b]));
+        const int top = first_seen_row(cell_top(row)), bottom = last_seen_row(cell_top(row) + 34);
+        EXPECT_EQ(at(off < 25 ? first_seen_column(ax) : last_seen_column(ax), top),
+                  to_565(face_colours[kind_from_a]));
+        EXPECT_EQ(at(last_seen_column(bx + 34), bottom), to_565(face_colours[kind_from_b]));
         if (t > 1 && t < 5) {
-            EXPECT_EQ(at(cell_left(ca), cell_top(row)), to_565(backround_colour));
+            EXPECT_EQ(at(first_seen_column(cell_left(ca)), top), to_565(backround_colour));
         }
         EXPECT_EQ(screen->swap_anim.load()->EOL() != 0, t == 5);
     }
@@ -315,8 +330,9 @@ TEST_F(Swap_Test, BadVerticalSwapGoesHomeSadWithTheBadClip) {
                 a = sad_colour(kind_from_a, list.entry_on_tick[t - 5]);
                 b = sad_colour(kind_from_b, list.entry_on_tick[t - 5]);
             }
-            EXPECT_EQ(at(cell_left(col) + 17, ay), to_565(a));
-            EXPECT_EQ(at(cell_left(col) + 17, by + 34), to_565(b));
+            const int x = last_seen_column(cell_left(col) + 17);
+            EXPECT_EQ(at(x, off < 24 ? first_seen_row(ay) : last_seen_row(ay)), to_565(a));
+            EXPECT_EQ(at(x, last_seen_row(by + 34)), to_565(b));
             EXPECT_EQ(screen->swap_anim.load()->EOL() != 0, t == 9);
         }
         EXPECT_FALSE(played(sound_goodchoice));

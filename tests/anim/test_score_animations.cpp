@@ -24,7 +24,10 @@ protected:
         game_progress_bar_empty = picture(bar_w, bar_h, empty_bar_colour);
     }
 
-    Rgb bar_pixel(int x) { return at(bar_x + x, bar_y + bar_h / 2); }
+    // The bar's pixel x along its middle row, or, where the display leaves that column
+    // out, the seen one before it; bar_pixel_after the seen one after it.
+    Rgb bar_pixel(int x) { return at(last_seen_column(bar_x + x), bar_y + bar_h / 2); }
+    Rgb bar_pixel_after(int x) { return at(first_seen_column(bar_x + x), bar_y + bar_h / 2); }
 
     // The counter's number sits on its box around (85, 233).
     bool box_drawn() {
@@ -139,7 +142,7 @@ TEST_F(Score_Test, MovesModeCountsByATenthOfTheGapAndHandsOverOnce) {
             EXPECT_EQ(score->shown.load(), shown);
             const int width = shown * bar_w / 250;
             EXPECT_EQ(bar_pixel(width - 1), to_565(bar_colour));
-            EXPECT_EQ(bar_pixel(width), to_565(stale_colour));
+            EXPECT_EQ(bar_pixel_after(width), to_565(stale_colour));
             EXPECT_EQ(score->EOL() != 0, t == c.steps);
             EXPECT_EQ(old_points.load(), t == c.steps ? c.to : c.from);
         }
@@ -162,7 +165,7 @@ TEST_F(Score_Test, MovesModeShowsTheEmptyBarUntilTheRoundsScoreShows) {
     EXPECT_EQ(bar_pixel(0), to_565(empty_bar_colour));
     for (int t = 0; t < 10; t++) tick();  // 125: 21 of 246
     EXPECT_EQ(bar_pixel(7), to_565(bar_colour));
-    EXPECT_EQ(bar_pixel(8), to_565(empty_bar_colour));
+    EXPECT_EQ(bar_pixel_after(8), to_565(empty_bar_colour));
 }
 
 TEST_F(Score_Test, RetargetingKeepsTheNumberAndANewCountStartsFromWhatIsShown) {
@@ -216,7 +219,7 @@ TEST_F(Score_Test, TimeModeEndsWhenTheEnergyShownCatchesUpAndTheBarDoesNotDrainM
             // In double precision, truncated: 100 * 0.58 gives 57.
             const int width = static_cast<int>(bar_w * ((38 + 2 * t) / 100.0));
             EXPECT_EQ(bar_pixel(width - 1), to_565(bar_colour));
-            EXPECT_EQ(bar_pixel(width), to_565(empty_bar_colour));
+            EXPECT_EQ(bar_pixel_after(width), to_565(empty_bar_colour));
         }
         EXPECT_EQ(score->EOL() != 0, t == 11);
         EXPECT_EQ(old_points.load(), t == 11 ? 30 : 0);
@@ -273,7 +276,7 @@ TEST_F(Score_Test, TimeModeCountAlwaysEndsOnTheScore) {
         if (width > 0) {
             EXPECT_EQ(bar_pixel(width - 1), to_565(bar_colour));
         }
-        EXPECT_EQ(bar_pixel(width), to_565(empty_bar_colour));
+        EXPECT_EQ(bar_pixel_after(width), to_565(empty_bar_colour));
 
         SDL_Surface* shown = copy_of_canvas();
         const std::string score_text = std::to_string(c.to);
@@ -309,7 +312,7 @@ TEST_F(Score_Test, EnergyBarDrainsAndAtZeroEndsTheThreadWithoutAFlip) {
     EXPECT_EQ(timer_points.load(), 50);
     EXPECT_EQ(timer_old_points.load(), 50);
     EXPECT_EQ(bar_pixel(49), to_565(bar_colour));
-    EXPECT_EQ(bar_pixel(50), to_565(empty_bar_colour));
+    EXPECT_EQ(bar_pixel_after(50), to_565(empty_bar_colour));
 
     timer_points = 0;
     SDL_Surface* frames[frame_slots_per_kind] = {picture(35, 35, face_colours[0]),

@@ -363,7 +363,9 @@ def selector_frame(cell):
     """Display pixels of the selector's frame around a cell: its surroundings, less the
     face and the strip beside and below it that the frame never covers."""
     x, y = cell_corner(*cell)
-    return pixels_of((x - 5, y - 5, 49, 47)) - pixels_of((x, y, 39, 37))
+    inset = P.selector_inset
+    return (pixels_of((x - inset, y - inset, P.selector_width, P.selector_height))
+            - pixels_of((x, y, P.selector_hole_width, P.selector_hole_height)))
 
 
 def score_pixels():

@@ -78,6 +78,11 @@ int main(int argc, char** argv) {
     PLACE(score_box_width);
     PLACE(score_box_height);
     PLACE(drop_cover_x);
+    PLACE(selector_inset);
+    PLACE(selector_width);
+    PLACE(selector_height);
+    PLACE(selector_hole_width);
+    PLACE(selector_hole_height);
     std::fprintf(out, "\n},\n\"geometry\": {");
     first_entry = true;
     PLACE(canvas_width);
@@ -86,8 +91,8 @@ int main(int argc, char** argv) {
     PLACE(display_height);
     // The flip's stretch shows display pixel (x, y) from canvas pixel
     // ((x * step_x) >> 16, (y * step_y) >> 16), as SDL's own stretch steps.
-    put("stretch_step_x", (canvas_width << 16) / display_width);
-    put("stretch_step_y", (canvas_height << 16) / display_height);
+    put("stretch_step_x", stretch_column_step);
+    put("stretch_step_y", stretch_row_step);
     put_presses("press_x", display_width, canvas_x_from_display);
     put_presses("press_y", display_height, canvas_y_from_display);
     std::fprintf(out, "\n}}\n");

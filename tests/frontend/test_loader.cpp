@@ -66,13 +66,17 @@ TEST_F(Progress, EmptyBarBelowSixtyPercentAndFillInWholePixels) {
     for (const Case& c : cases) {
         fill_surface(game->canvas, green);
         show_load_progress(c.n);
-        EXPECT_EQ(pixel_at(game->canvas, 160, 352), red) << "n " << c.n;
-        EXPECT_EQ(pixel_at(game->canvas, 160 + c.fill - 1, 352), red) << "n " << c.n;
+        // Probed where the display shows the canvas: the game's blits set no other pixel.
+        const int row = first_seen_row(352);
+        EXPECT_EQ(pixel_at(game->canvas, 160, row), red) << "n " << c.n;
+        EXPECT_EQ(pixel_at(game->canvas, last_seen_column(160 + c.fill - 1), row), red)
+            << "n " << c.n;
         if (c.fill < 200) {
-            EXPECT_EQ(pixel_at(game->canvas, 160 + c.fill, 352), c.empty_bar_drawn ? blue : green)
+            EXPECT_EQ(pixel_at(game->canvas, first_seen_column(160 + c.fill), row),
+                      c.empty_bar_drawn ? blue : green)
                 << "n " << c.n;
         }
-        EXPECT_EQ(pixel_at(game->canvas, 159, 352), green) << "n " << c.n;
+        EXPECT_EQ(pixel_at(game->canvas, last_seen_column(159), row), green) << "n " << c.n;
     }
 }
 

@@ -14,6 +14,7 @@
 #include "frontend/menus.h"
 #include "game/board.h"
 #include "game/globals.h"
+#include "shell/display.h"
 #include "shell/globals.h"
 #include "shell/swap_game.h"
 #include "start_up_once.h"
@@ -27,7 +28,7 @@ constexpr Rgb moves_colour{0, 255, 0};
 constexpr Rgb time_colour{0, 0, 255};
 constexpr Rgb scribble{255, 0, 255};
 
-// Display pixel (x, y) shows canvas pixel (2x, (y * 141994) >> 16).
+// Display pixel (x, y) shows canvas pixel (canvas_x_shown(x), canvas_y_shown(y)).
 Rgb display_shows(int x, int y) { return pixel_at(main_game->video_surface, x, y); }
 
 // Marker pictures of plain colours, 20x20, in place of the game's for each test.
@@ -57,8 +58,8 @@ protected:
     }
 
     // The marker colours on the canvas over the moves and the time button.
-    static Rgb over_moves() { return pixel_at(main_game->canvas, 75, 280); }
-    static Rgb over_time() { return pixel_at(main_game->canvas, 336, 280); }
+    static Rgb over_moves() { return seen_pixel_at(main_game->canvas, 75, 280); }
+    static Rgb over_time() { return seen_pixel_at(main_game->canvas, 336, 280); }
 
 private:
     SDL_Surface* saved[3] = {};

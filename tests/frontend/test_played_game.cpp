@@ -20,6 +20,7 @@
 #include "game/board_size.h"
 #include "game/game_flow.h"
 #include "game/globals.h"
+#include "shell/display.h"
 #include "shell/globals.h"
 #include "shell/swap_game.h"
 #include "start_up_once.h"
@@ -36,15 +37,13 @@ bool showing(int screen) { return main_game->current_screen == screen; }
 
 // The display point that the screen maps onto canvas point (cx, cy).
 void press_canvas(int cx, int cy) {
-    int y = cy * 240 / 520;
-    while (520 * y / 240 < cy) ++y;
-    main_game->get_screen(main_game->current_screen)->do_mousepress(cx / 2, y);
+    main_game->get_screen(main_game->current_screen)
+        ->do_mousepress(display_x_pressing(cx), display_y_pressing(cy));
 }
 
 void move_pointer_to(int cell) {
-    int y = cell_centre_y(cell_row(cell)) * 240 / 520;
-    while (520 * y / 240 < cell_centre_y(cell_row(cell))) ++y;
-    game_screen()->do_mousemovement(cell_centre_x(cell_col(cell)) / 2, y);
+    game_screen()->do_mousemovement(display_x_pressing(cell_centre_x(cell_col(cell))),
+                                    display_y_pressing(cell_centre_y(cell_row(cell))));
 }
 
 void press_button(int screen, int id) {
@@ -174,8 +173,11 @@ protected:
         const int x = cell_left(cell_col(cells.first)) + 45;
         const int y = cell_top(cell_row(cells.first)) + 17;
         main_game->hold_canvas();
-        const bool moving =
-            !(pixel_at(main_game->canvas, x, y) == pixel_at(game_screen()->get_backround(), x, y));
+        // Where the display shows it: the game's blits set no other canvas pixel.
+        const int seen_x = x - (x & 1);
+        const int seen_y = canvas_y_shown(first_drawn_from(y, stretch_row_step));
+        const bool moving = !(pixel_at(main_game->canvas, seen_x, seen_y) ==
+                              pixel_at(game_screen()->get_backround(), seen_x, seen_y));
         main_game->release_canvas();
         return moving;
     }

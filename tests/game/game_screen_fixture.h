@@ -24,6 +24,7 @@
 #include "game/board_size.h"
 #include "game/game_flow.h"
 #include "game/globals.h"
+#include "shell/display.h"
 #include "shell/globals.h"
 #include "shell/swap_game.h"
 #include "support/test_game.h"
@@ -32,9 +33,8 @@
 
 // Display coordinates that the screen maps into the cell's button.
 inline void cell_display_point(int col, int row, int* x, int* y) {
-    *x = cell_centre_x(col) / 2;
-    *y = cell_centre_y(row) * 240 / 520;
-    while (520 * *y / 240 < cell_centre_y(row)) ++*y;
+    *x = display_x_pressing(cell_centre_x(col));
+    *y = display_y_pressing(cell_centre_y(row));
 }
 
 class Game_Screen_Test : public ::testing::Test {
@@ -111,28 +111,15 @@ protected:
         screen->do_mousepress(x, y);
     }
 
-    // The control buttons are 40x40 from their corner; this presses inside.
+    // A press 10 px inside a control button's corner.
     void press_inside(const Canvas_Box& place) { press_at_canvas(place.x + 10, place.y + 10); }
 
-    // The display point that the screen maps onto canvas (cx, cy), or the first below it.
-    static void display_point_of(int cx, int cy, int* x, int* y) {
-        *x = cx / 2;
-        *y = cy * 240 / 520;
-        while (520 * *y / 240 < cy) ++*y;
-    }
-
     void press_at_canvas(int cx, int cy) {
-        int x = 0;
-        int y = 0;
-        display_point_of(cx, cy, &x, &y);
-        screen->do_mousepress(x, y);
+        screen->do_mousepress(display_x_pressing(cx), display_y_pressing(cy));
     }
 
     void move_to_canvas(int cx, int cy) {
-        int x = 0;
-        int y = 0;
-        display_point_of(cx, cy, &x, &y);
-        screen->do_mousemovement(x, y);
+        screen->do_mousemovement(display_x_pressing(cx), display_y_pressing(cy));
     }
 
     // Two presses: the first cell, then its neighbour.

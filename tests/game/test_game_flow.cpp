@@ -473,7 +473,8 @@ TEST_F(Game_Flow_Test, ControlButtonsLightOnlyUnderThePointer) {
             make_solid_picture(control_button_width, control_button_height, over);
     }
     auto shown_on = [](const Canvas_Box& place) {
-        return pixel_at(test_game()->canvas, place.x + 1, place.y + 1);
+        return pixel_at(test_game()->canvas, first_seen_column(place.x + 1),
+                        first_seen_row(place.y + 1));
     };
 
     move_to_canvas(hint_button.x + 10, hint_button.y + 10);

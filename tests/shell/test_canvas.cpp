@@ -17,20 +17,25 @@ namespace {
 const Rgb red{255, 0, 0}, green{0, 255, 0}, blue{0, 0, 255}, white{255, 255, 255}, black{0, 0, 0},
     yellow{255, 255, 0};
 
-// The canvas row a flip shows on display row y (SDL's stretch).
-int stretched_row(int y) { return (y * 141994) >> 16; }
-
 struct Box {
     int left, top, right, bottom;  // inclusive; left > right when nothing was found
 };
 
-// The bounding box of every canvas pixel that differs from the backround colour.
+// The part of a canvas box a flip shows, as the canvas pixels that bound it: the game's
+// blits set only those.
+Box seen_part(const Box& b) {
+    return {b.left + (b.left & 1), first_seen_row(b.top), b.right - (b.right & 1),
+            last_seen_row(b.bottom)};
+}
+
+// The bounding box of every canvas pixel a flip shows that differs from the backround
+// colour.
 Box changed_area(SDL_Surface* canvas, Rgb backround) {
     Box box{canvas->w, canvas->h, -1, -1};
     const Rgb bg = to_565(backround);
     for (int y = 0; y < canvas->h; y++)
         for (int x = 0; x < canvas->w; x++)
-            if (!(pixel_at(canvas, x, y) == bg)) {
+            if (canvas_pixel_seen(x, y) && !(pixel_at(canvas, x, y) == bg)) {
                 box.left = std::min(box.left, x);
                 box.top = std::min(box.top, y);
                 box.right = std::max(box.right, x);
@@ -91,10 +96,12 @@ TEST_F(Canvas, SourceRectangleSelectsWhatIsDrawn) {
         fill_surface(game->canvas, white);
         game->draw_noflip(100, 50, picture, c.sx, c.sy, c.sw, c.sh);
         Box got = changed_area(game->canvas, white);
-        EXPECT_EQ(got.left, c.expected.left);
-        EXPECT_EQ(got.top, c.expected.top);
-        EXPECT_EQ(got.right, c.expected.right);
-        EXPECT_EQ(got.bottom, c.expected.bottom);
+        const Box expected =
+            c.expected.left <= c.expected.right ? seen_part(c.expected) : c.expected;
+        EXPECT_EQ(got.left, expected.left);
+        EXPECT_EQ(got.top, expected.top);
+        EXPECT_EQ(got.right, expected.right);
+        EXPECT_EQ(got.bottom, expected.bottom);
         if (got.right >= 0) {
             EXPECT_EQ(pixel_at(game->canvas, got.left, got.top), to_565(c.first));
         }
@@ -105,7 +112,7 @@ TEST_F(Canvas, SourceRectangleSelectsWhatIsDrawn) {
 TEST_F(Canvas, PicturesAreClippedAtTheCanvasEdges) {
     SDL_Surface* picture = make_solid_picture(40, 40, red);
     game->draw_noflip(-20, canvas_height - 20, picture, 0, 0, 0, 0);
-    EXPECT_EQ(pixel_at(game->canvas, 0, canvas_height - 1), to_565(red));
+    EXPECT_EQ(pixel_at(game->canvas, 0, last_seen_row(canvas_height - 1)), to_565(red));
     EXPECT_EQ(pixel_at(game->canvas, 19, canvas_height - 20), to_565(red));
     EXPECT_EQ(pixel_at(game->canvas, 20, canvas_height - 1), to_565(white));
     SDL_FreeSurface(picture);
@@ -140,10 +147,10 @@ TEST_F(Canvas, FlipShowsEveryOtherColumnAndTheStretchedRows) {
     for (int y = 0; y < display_height; y++)
         for (int x = 0; x < display_width; x++) {
             Rgb shown = pixel_at(game->video_surface, x, y);
-            Rgb source = pixel_at(canvas, 2 * x, stretched_row(y));
+            Rgb source = pixel_at(canvas, 2 * x, canvas_y_shown(y));
             if (!(shown == source)) {
                 ADD_FAILURE() << "display (" << x << "," << y << ") is not canvas (" << 2 * x << ","
-                              << stretched_row(y) << ")";
+                              << canvas_y_shown(y) << ")";
                 return;
             }
         }
@@ -161,8 +168,8 @@ TEST_F(Canvas, BackupAndRestoreGiveTheCanvasBack) {
     game->unbackup_screen();
     EXPECT_EQ(pixel_at(game->canvas, 150, 205), to_565(blue));
     EXPECT_EQ(pixel_at(game->canvas, 150, 150), to_565(white));
-    EXPECT_EQ(changed_area(game->canvas, white).top, 200);
-    EXPECT_EQ(changed_area(game->canvas, white).bottom, 209);
+    EXPECT_EQ(changed_area(game->canvas, white).top, first_seen_row(200));
+    EXPECT_EQ(changed_area(game->canvas, white).bottom, last_seen_row(209));
 
     // The backup is made once and kept, and restoring twice changes nothing more.
     SDL_Surface* kept = game->backup_canvas;
@@ -186,17 +193,22 @@ void fill_with_many_values(SDL_Surface* s) {
 
 SDL_Surface* copy_of(SDL_Surface* s) { return SDL_ConvertSurface(s, s->format, SDL_SWSURFACE); }
 
-bool same_pixels(SDL_Surface* a, SDL_Surface* b) {
-    SDL_LockSurface(a);
-    SDL_LockSurface(b);
-    bool same = a->w == b->w && a->h == b->h;
-    for (int y = 0; y < a->h && same; y++)
-        same = std::memcmp(static_cast<Uint8*>(a->pixels) + y * a->pitch,
-                           static_cast<Uint8*>(b->pixels) + y * b->pitch,
-                           size_t(a->w) * a->format->BytesPerPixel) == 0;
-    SDL_UnlockSurface(b);
-    SDL_UnlockSurface(a);
-    return same;
+// Two canvases alike on every pixel a flip shows.
+bool same_seen_pixels(SDL_Surface* a, SDL_Surface* b) {
+    if (a->w != canvas_width || b->w != canvas_width || a->h != canvas_height ||
+        b->h != canvas_height)
+        return false;
+    const int bytes = a->format->BytesPerPixel;
+    for (int n = 0; n < display_height; n++) {
+        const int y = canvas_y_shown(n);
+        const Uint8* p = static_cast<const Uint8*>(a->pixels) + y * a->pitch;
+        const Uint8* q = static_cast<const Uint8*>(b->pixels) + y * b->pitch;
+        for (int m = 0; m < display_width; m++) {
+            const int at = canvas_x_shown(m) * bytes;
+            if (std::memcmp(p + at, q + at, bytes) != 0) return false;
+        }
+    }
+    return true;
 }
 
 TEST_F(Canvas, RectangleBackupsPutBackTheirRectanglesEvenOverlappingOrOffTheEdge) {
@@ -210,15 +222,15 @@ TEST_F(Canvas, RectangleBackupsPutBackTheirRectanglesEvenOverlappingOrOffTheEdge
     for (const SDL_Rect& a : areas) game->draw_noflip(a.x, a.y, cover, 0, 0, a.w, a.h);
     SDL_Surface* outside = make_solid_picture(10, 10, blue);
     game->draw_noflip(300, 300, outside, 0, 0, 0, 0);
-    ASSERT_EQ(pixel_at(game->canvas, 150, 130), to_565(red));
-    ASSERT_EQ(pixel_at(game->canvas, 0, 519), to_565(red));
+    ASSERT_EQ(pixel_at(game->canvas, 150, first_seen_row(130)), to_565(red));
+    ASSERT_EQ(pixel_at(game->canvas, 0, last_seen_row(519)), to_565(red));
 
     // Put back in another order than saved: each pixel holds what it held at the save.
     for (const int i : {1, 4, 0, 3, 2, 5}) game->unbackup_rect(areas[i]);
     SDL_Surface* expected = copy_of(before);
     SDL_Rect at = {300, 300, 0, 0};
     SDL_BlitSurface(outside, nullptr, expected, &at);
-    EXPECT_TRUE(same_pixels(game->canvas, expected));
+    EXPECT_TRUE(same_seen_pixels(game->canvas, expected));
     for (SDL_Surface* s : {before, cover, outside, expected}) SDL_FreeSurface(s);
 }
 
@@ -260,7 +272,7 @@ TEST_F(Canvas, PalettedPicturesWithAlphaBlendExactlyAsSdlBlendsThem) {
                 game->draw_noflip(p.x, p.y, picture, 0, 0, 0, 0);
                 SDL_Rect at = {static_cast<Sint16>(p.x), static_cast<Sint16>(p.y), 0, 0};
                 SDL_BlitSurface(picture, nullptr, expected, &at);
-                ASSERT_TRUE(same_pixels(game->canvas, expected)) << p.x << "," << p.y;
+                ASSERT_TRUE(same_seen_pixels(game->canvas, expected)) << p.x << "," << p.y;
                 checked++;
             }
         }
@@ -286,7 +298,7 @@ TEST_F(Canvas, PalettedPicturesWithAlphaBlendExactlyAsSdlBlendsThem) {
     game->draw_noflip(100, 100, picture, 0, 0, 0, 0);
     SDL_Rect at = {100, 100, 0, 0};
     SDL_BlitSurface(deep, nullptr, expected, &at);
-    EXPECT_TRUE(same_pixels(game->canvas, expected));
+    EXPECT_TRUE(same_seen_pixels(game->canvas, expected));
     for (SDL_Surface* s : {picture, deep, expected}) SDL_FreeSurface(s);
 }
 
@@ -309,7 +321,10 @@ TEST_F(Canvas, TwoThreadsDrawingAndFlippingTogetherLeaveAConsistentCanvas) {
     b.join();
     game->flip_screen();
     EXPECT_EQ(pixel_at(game->canvas, 0, 0), to_565(red));
-    EXPECT_EQ(pixel_at(game->canvas, canvas_width - 1, canvas_height - 1), to_565(blue));
+    // The last pixel the display shows: the canvas's last row is one it leaves out.
+    EXPECT_EQ(pixel_at(game->canvas, canvas_x_shown(display_width - 1),
+                       canvas_y_shown(display_height - 1)),
+              to_565(blue));
     EXPECT_EQ(pixel_at(game->video_surface, 0, 0), to_565(red));
     EXPECT_EQ(pixel_at(game->video_surface, display_width - 1, display_height - 1), to_565(blue));
     SDL_FreeSurface(left);
@@ -328,10 +343,11 @@ TEST_F(Canvas, HeldCanvasKeepsTheOtherThreadsDrawingOffUntilReleased) {
     });
     SDL_Delay(50);
     EXPECT_FALSE(drawn);
-    EXPECT_EQ(pixel_at(game->canvas, 100, 100), to_565(white));
+    const int seen_y = first_seen_row(100);
+    EXPECT_EQ(pixel_at(game->canvas, 100, seen_y), to_565(white));
     game->release_canvas();
     other.join();
-    EXPECT_EQ(pixel_at(game->canvas, 100, 100), to_565(red));
+    EXPECT_EQ(pixel_at(game->canvas, 100, seen_y), to_565(red));
     EXPECT_EQ(pixel_at(game->canvas, 0, 0), to_565(red));
     SDL_FreeSurface(picture);
 }
@@ -403,11 +419,12 @@ TEST_F(Text, PlacementAndBoxes) {
         game->draw_text_noflip(300, 200, "+120", 32, c.centre_x, c.centre_y, c.r, c.g, c.b);
         Box got = changed_area(game->canvas, white);
         if (c.boxed) {
-            // The box fills the text's rectangle exactly.
-            EXPECT_EQ(got.left, c.left);
-            EXPECT_EQ(got.top, c.top);
-            EXPECT_EQ(got.right, c.left + w - 1);
-            EXPECT_EQ(got.bottom, c.top + h - 1);
+            // The box fills the text's rectangle exactly, as far as the display shows it.
+            const Box expected = seen_part({c.left, c.top, c.left + w - 1, c.top + h - 1});
+            EXPECT_EQ(got.left, expected.left);
+            EXPECT_EQ(got.top, expected.top);
+            EXPECT_EQ(got.right, expected.right);
+            EXPECT_EQ(got.bottom, expected.bottom);
             EXPECT_TRUE(area_has(game->canvas, c.left, c.top, w, h, c.box));
         } else {
             // Bare text lies within the rectangle and leaves the backround showing.
@@ -462,7 +479,7 @@ TEST_F(Text, DrawTextFlips) {
     game->flip_screen();
     game->draw_text(320, 260, "Round", 40, true, true, 0, 0, 255);
     EXPECT_EQ(pixel_at(game->video_surface, 160, 121),
-              pixel_at(game->canvas, 320, stretched_row(121)));
+              pixel_at(game->canvas, 320, canvas_y_shown(121)));
     EXPECT_TRUE(area_has(game->video_surface, 140, 110, 40, 20, blue));
 }
 

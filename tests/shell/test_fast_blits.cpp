@@ -3,11 +3,13 @@
 // every canvas value under every alpha, random pictures, clipped places, odd sizes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <random>
 #include <vector>
 
 #include "shell/display.h"
+#include "shell/display_format.h"
 #include "shell/fast_blits.h"
 #include "shell/globals.h"
 #include "shell/swap_game.h"
@@ -30,6 +32,11 @@ SDL_Surface* surface_16(int w, int h, bool is_565 = true) {
 
 SDL_Surface* copy_of(SDL_Surface* s) { return SDL_ConvertSurface(s, s->format, SDL_SWSURFACE); }
 
+bool is_565_canvas(Swap_Game* game) {
+    const SDL_PixelFormat* f = game->video_surface->format;
+    return f->BytesPerPixel == 2 && f->Rmask == 0xf800 && f->Gmask == 0x07e0 && f->Bmask == 0x1f;
+}
+
 void fill_random(SDL_Surface* s, std::mt19937& random) {
     for (int y = 0; y < s->h; y++) {
         Uint8* row = static_cast<Uint8*>(s->pixels) + y * s->pitch;
@@ -47,6 +54,28 @@ std::string first_difference(SDL_Surface* a, SDL_Surface* b) {
         for (int x = 0; x < a->w; x++)
             if (std::memcmp(p + x * bpp, q + x * bpp, bpp) != 0)
                 return std::to_string(x) + "," + std::to_string(y);
+    }
+    return "";
+}
+
+// Which pixels of a canvas-sized surface to compare: those a flip shows, those it
+// leaves out, or those on the rows it leaves out.
+enum class Pixels { seen, unseen, unseen_rows };
+
+// The first pixel of two canvas-sized surfaces that differs among those asked for, as
+// "x,y", or "".
+std::string first_difference_where(SDL_Surface* a, SDL_Surface* b, Pixels which) {
+    for (int y = 0; y < canvas_height; y++) {
+        const Uint8* p = static_cast<const Uint8*>(a->pixels) + y * a->pitch;
+        const Uint8* q = static_cast<const Uint8*>(b->pixels) + y * b->pitch;
+        for (int x = 0; x < canvas_width; x++) {
+            const bool seen = canvas_pixel_seen(x, y);
+            const bool asked = which == Pixels::seen     ? seen
+                               : which == Pixels::unseen ? !seen
+                                                         : display_y_showing(y) < 0;
+            if (asked && std::memcmp(p + 2 * x, q + 2 * x, 2) != 0)
+                return std::to_string(x) + "," + std::to_string(y);
+        }
     }
     return "";
 }
@@ -110,18 +139,13 @@ void fill_every_component(SDL_Surface* picture) {
     }
 }
 
-// A blend as this machine runs it, or as a core without SSE2 (the handheld) runs it:
-// there both are the same rows, so checked once.
 struct Named_Blend {
     const char* name;
     bool (*blit)(SDL_Surface*, SDL_Surface*, Sint16, Sint16);
 };
 
 const Named_Blend fade_blends[] = {
-    {"this machine's", fast_alpha_blit},
-#if defined(__SSE2__)
-    {"portable", fast_alpha_blit_portable},
-#endif
+    {"the game's", fast_alpha_blit},
 };
 
 TEST(FadeBlend, EveryCanvasValueUnderEveryAlphaIsSdlsBlend) {
@@ -241,8 +265,10 @@ TEST(FadeBlend, OtherFormatsAndModesAreLeftToSdl) {
         SDL_FreeSurface(s);
 }
 
-// The real fade, through the game's drawing, with the fast way and with SDL's only.
-TEST(FadeBlend, AFadeThroughTheGameDrawsWhatSdlAloneDraws) {
+// The real fade, through the game's drawing, with the fast way and with SDL's only: the
+// same display after every step, and the same canvas where the display shows it; the
+// opaque background that ends the fade makes the whole canvas the same.
+TEST(FadeBlend, AFadeThroughTheGameShowsWhatSdlAloneShows) {
     Swap_Game* game = test_game();
     std::mt19937 random(5);
     SDL_Surface* background = SDL_LoadBMP("graphics/backround_intro2.bmp");
@@ -259,16 +285,184 @@ TEST(FadeBlend, AFadeThroughTheGameDrawsWhatSdlAloneDraws) {
             shown[sdl_only].push_back(copy_of(game->canvas));
             shown[sdl_only].push_back(copy_of(game->video_surface));
         }
+        SDL_SetAlpha(background, SDL_SRCALPHA | SDL_RLEACCEL, 255);
+        game->draw(0, 0, background, 0, 0, 0, 0);
+        shown[sdl_only].push_back(copy_of(game->canvas));
     }
     sdl_drawing_only = false;
+    const size_t steps = (shown[0].size() - 1) / 2;
     for (size_t i = 0; i < shown[0].size(); i++) {
-        EXPECT_EQ(first_difference(shown[0][i], shown[1][i]), "")
-            << (i % 2 ? "display" : "canvas") << " after step " << i / 2;
+        if (i == 2 * steps)
+            EXPECT_EQ(first_difference(shown[0][i], shown[1][i]), "") << "canvas after the fade";
+        else if (i % 2)
+            EXPECT_EQ(first_difference(shown[0][i], shown[1][i]), "") << "display, step " << i / 2;
+        else
+            EXPECT_EQ(first_difference_where(shown[0][i], shown[1][i], Pixels::seen), "")
+                << "seen canvas, step " << i / 2;
         SDL_FreeSurface(shown[0][i]);
         SDL_FreeSurface(shown[1][i]);
     }
     SDL_FreeSurface(start);
     SDL_FreeSurface(background);
+}
+
+// Each of the game's blits, asked for the seen pixels of a canvas-sized surface, sets
+// those as SDL's blit does and leaves every other pixel as it was: at odd and even
+// places, off the edges, clipped, from parts of the picture.
+TEST(SeenPixels, EachBlitSetsWhatAFlipShowsAsSdlAndNothingElse) {
+    test_game();
+    std::mt19937 random(21);
+    using Blit = bool (*)(SDL_Surface*, const SDL_Rect*, SDL_Surface*, Sint16, Sint16, Drawn);
+    SDL_Surface* copied = surface_16(70, 51);
+    SDL_Surface* converted = surface_24(71, 50, bgr_masks);
+    SDL_Surface* keyed = surface_24(69, 53, rgb_masks);
+    SDL_Surface* faded = surface_24(73, 49, bgr_masks);
+    SDL_Surface* banner = SDL_CreateRGBSurface(SDL_SWSURFACE, 67, 47, 8, 0, 0, 0, 0);
+    SDL_Color palette[256];
+    for (int k = 0; k < 256; k++) palette[k] = {Uint8(k * 7), Uint8(255 - k), Uint8(k ^ 0x5a), 0};
+    SDL_SetColors(banner, palette, 0, 256);
+    SDL_Surface* text = SDL_CreateRGBSurface(SDL_SWSURFACE, 65, 45, 8, 0, 0, 0, 0);
+    SDL_SetColors(text, palette, 0, 256);
+    const struct {
+        const char* what;
+        SDL_Surface* picture;
+        Blit blit;
+    } blits[] = {
+        {"copy", copied, fast_copy_blit},
+        {"conversion", converted, fast_convert_blit},
+        {"keyed conversion", keyed, fast_keyed_convert_blit},
+        {"fade", faded,
+         [](SDL_Surface* p, const SDL_Rect* part, SDL_Surface* d, Sint16 x, Sint16 y, Drawn n) {
+             return part == nullptr && fast_alpha_blit(p, d, x, y, n);
+         }},
+        {"banner", banner,
+         [](SDL_Surface* p, const SDL_Rect* part, SDL_Surface* d, Sint16 x, Sint16 y, Drawn n) {
+             return part == nullptr && fast_keyed_palette_blit(p, d, x, y, n);
+         }},
+        {"text", text, fast_keyed_palette_copy_blit},
+    };
+    const Place places[] = {
+        {0, 0, 0, 0, 10, 20, true, false},     {0, 0, 0, 0, 11, 13, true, false},
+        {0, 0, 0, 0, -3, -5, true, false},     {0, 0, 0, 0, 601, 500, true, false},
+        {0, 0, 0, 0, 85, 75, true, true},      {3, 5, 31, 21, 101, 99, false, false},
+        {4, 1, 40, 30, 380, 276, false, true},
+    };
+    SDL_Surface* ours = surface_16(canvas_width, canvas_height);
+    SDL_Surface* sdls = surface_16(canvas_width, canvas_height);
+    for (const auto& b : blits) {
+        for (const auto& c : places) {
+            if (!c.whole && (b.picture == faded || b.picture == banner)) continue;
+            SCOPED_TRACE(testing::Message()
+                         << b.what << " at " << c.x << "," << c.y << (c.clipped ? " clipped" : ""));
+            fill_random(b.picture, random);
+            if (b.picture == keyed) SDL_SetColorKey(keyed, SDL_SRCCOLORKEY, 0x102030);
+            if (b.picture == faded) SDL_SetAlpha(faded, SDL_SRCALPHA, 100);
+            if (b.picture == banner) {
+                SDL_SetColorKey(banner, SDL_SRCCOLORKEY, 7);
+                SDL_SetAlpha(banner, SDL_SRCALPHA, 150);
+            }
+            if (b.picture == text) SDL_SetColorKey(text, SDL_SRCCOLORKEY, 0);
+            same_random_canvases(ours, sdls, random, c.clipped);
+            SDL_Surface* before = copy_of(ours);
+            SDL_Rect part = {Sint16(c.sx), Sint16(c.sy), Uint16(c.sw), Uint16(c.sh)};
+            ASSERT_TRUE(b.blit(b.picture, c.whole ? nullptr : &part, ours, Sint16(c.x), Sint16(c.y),
+                               Drawn::seen));
+            SDL_Rect at = {Sint16(c.x), Sint16(c.y), 0, 0};
+            SDL_BlitSurface(b.picture, c.whole ? nullptr : &part, sdls, &at);
+            EXPECT_EQ(first_difference_where(ours, sdls, Pixels::seen), "") << "a seen pixel";
+            // A copy takes whole rows: cheaper than stepping over the unseen columns.
+            EXPECT_EQ(first_difference_where(
+                          ours, before, b.picture == copied ? Pixels::unseen_rows : Pixels::unseen),
+                      "")
+                << "an unseen pixel";
+            SDL_FreeSurface(before);
+        }
+    }
+    // Another size than the canvas's has no seen grid: drawn whole.
+    SDL_Surface* small_ours = surface_16(100, 90);
+    SDL_Surface* small_sdls = surface_16(100, 90);
+    fill_random(copied, random);
+    fill_random(small_ours, random);
+    std::memcpy(small_sdls->pixels, small_ours->pixels, size_t(small_ours->pitch) * small_ours->h);
+    ASSERT_TRUE(fast_copy_blit(copied, nullptr, small_ours, 5, 5, Drawn::seen));
+    SDL_Rect at = {5, 5, 0, 0};
+    SDL_BlitSurface(copied, nullptr, small_sdls, &at);
+    EXPECT_EQ(first_difference(small_ours, small_sdls), "");
+    for (SDL_Surface* s :
+         {copied, converted, keyed, faded, banner, text, ours, sdls, small_ours, small_sdls})
+        SDL_FreeSurface(s);
+}
+
+// Pictures whose unseen pixels differ from their seen ones, drawn through the game both
+// ways over the same canvas: the same display, the same canvas where the display shows
+// it. A blit that set a wrong row or column would show an unseen pixel's colour.
+TEST(SeenPixels, PicturesDrawnThroughTheGameShowWhatSdlAloneShows) {
+    Swap_Game* game = test_game();
+    std::mt19937 random(23);
+    SDL_PixelFormat* f = game->canvas->format;
+    SDL_Surface* copied = SDL_CreateRGBSurface(SDL_SWSURFACE, 90, 61, f->BitsPerPixel, f->Rmask,
+                                               f->Gmask, f->Bmask, f->Amask);
+    SDL_Surface* converted = surface_24(91, 60, bgr_masks);
+    SDL_Surface* keyed = surface_24(89, 63, bgr_masks);
+    SDL_Surface* faded = surface_24(canvas_width, canvas_height, bgr_masks);
+    SDL_Surface* banner = SDL_CreateRGBSurface(SDL_SWSURFACE, 87, 57, 8, 0, 0, 0, 0);
+    SDL_Color palette[256];
+    for (int k = 0; k < 256; k++) palette[k] = {Uint8(k), Uint8(k * 3), Uint8(255 - k), 0};
+    SDL_SetColors(banner, palette, 0, 256);
+    const struct {
+        const char* what;
+        SDL_Surface* picture;
+        int x, y;
+    } cases[] = {
+        {"copy", copied, 33, 17}, {"conversion", converted, 120, 200}, {"keyed", keyed, 251, 401},
+        {"fade", faded, 0, 0},    {"banner", banner, 301, 150},
+    };
+    SDL_Surface* start = copy_of(game->canvas);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        SDL_Surface* p = c.picture;
+        // Seen pixels one colour, unseen another (or, for the keyed pictures, the key).
+        const Uint8 key_index = 3;
+        const Uint32 key = SDL_MapRGB(p->format, 1, 2, 3);
+        for (int y = 0; y < p->h; y++) {
+            for (int x = 0; x < p->w; x++) {
+                const bool seen = canvas_pixel_seen(c.x + x, c.y + y);
+                Uint8* at =
+                    static_cast<Uint8*>(p->pixels) + y * p->pitch + x * p->format->BytesPerPixel;
+                if (p == banner) {
+                    *at = seen ? Uint8(200 + (x + y) % 50) : Uint8(10 + x % 2);
+                    continue;
+                }
+                const Uint32 v = seen ? SDL_MapRGB(p->format, 240, Uint8(4 * x), 20)
+                                      : SDL_MapRGB(p->format, 10, 250, Uint8(4 * y));
+                std::memcpy(at, &v, p->format->BytesPerPixel);  // little-endian machines
+            }
+        }
+        if (p == keyed) SDL_SetColorKey(keyed, SDL_SRCCOLORKEY, key);
+        if (p == faded) SDL_SetAlpha(faded, SDL_SRCALPHA | SDL_RLEACCEL, 96);
+        if (p == banner) {
+            SDL_SetColorKey(banner, SDL_SRCCOLORKEY, key_index);
+            SDL_SetAlpha(banner, SDL_SRCALPHA | SDL_RLEACCEL, 120);
+        }
+        fill_random(start, random);
+        SDL_Surface* canvas[2];
+        SDL_Surface* display[2];
+        for (const bool sdl_only : {false, true}) {
+            sdl_drawing_only = sdl_only;
+            std::memcpy(game->canvas->pixels, start->pixels, size_t(start->pitch) * start->h);
+            game->draw(c.x, c.y, p, 0, 0, 0, 0);
+            canvas[sdl_only] = copy_of(game->canvas);
+            display[sdl_only] = copy_of(game->video_surface);
+        }
+        sdl_drawing_only = false;
+        EXPECT_EQ(first_difference(display[0], display[1]), "") << "display";
+        EXPECT_EQ(first_difference_where(canvas[0], canvas[1], Pixels::seen), "") << "seen canvas";
+        // The game's own blit did the drawing: the unseen rows are as they were.
+        EXPECT_EQ(first_difference_where(canvas[0], start, Pixels::unseen_rows), "")
+            << "unseen canvas";
+        for (SDL_Surface* s : {canvas[0], canvas[1], display[0], display[1]}) SDL_FreeSurface(s);
+    }
+    for (SDL_Surface* s : {copied, converted, keyed, faded, banner, start}) SDL_FreeSurface(s);
 }
 
 // The round banner: a keyed picture with a palette and per-surface alpha. Pixel i shows
@@ -286,13 +480,9 @@ TEST(BannerBlend, EveryCanvasValueUnderEveryAlphaAndBothKeysIsSdlsBlend) {
             Uint8((i & 255) ^ (i >> 8));
     SDL_Surface* ours = surface_16(256, 256);
     SDL_Surface* sdls = surface_16(256, 256);
-    // Without SSE2, two pixels a word where neither is keyed: pairs of every kind meet in
-    // each row.
+    // Two pixels a word where neither is keyed: pairs of every kind meet in each row.
     const Named_Blend banner_blends[] = {
-        {"this machine's", fast_keyed_palette_blit},
-#if defined(__SSE2__)
-        {"portable", fast_keyed_palette_blit_portable},
-#endif
+        {"the game's", fast_keyed_palette_blit},
     };
     for (int alpha = 0; alpha < 255; alpha++) {
         SCOPED_TRACE(alpha);
@@ -416,6 +606,117 @@ TEST(KeyedPicture, PixelsOffTheKeyNarrowAsSdlsKeyedBlitAndTheKeyIsSkipped) {
         SDL_SetAlpha(picture, 0, 255);
         SDL_SetColorKey(picture, 0, 0);
         EXPECT_FALSE(fast_keyed_convert_blit(picture, nullptr, ours, 0, 0));
+        for (SDL_Surface* s : {picture, ours, sdls}) SDL_FreeSurface(s);
+    }
+}
+
+// Rendered text: an opaque keyed picture with a palette. Every entry narrows as SDL maps
+// it, the key is skipped, at clipped places and from parts as SDL clips them; with runs,
+// blended, unkeyed or with a short palette it is SDL's.
+TEST(KeyedPalettePicture, EveryEntryIsSdlsMappingAndTheKeyIsSkipped) {
+    test_game();
+    std::mt19937 random(19);
+    SDL_Surface* picture = SDL_CreateRGBSurface(SDL_SWSURFACE, 256, 40, 8, 0, 0, 0, 0);
+    SDL_Color palette[256];
+    for (int k = 0; k < 256; k++) palette[k] = {Uint8(k), Uint8(k * 5), Uint8(255 - k), 0};
+    SDL_SetColors(picture, palette, 0, 256);
+    SDL_Surface* ours = surface_16(canvas_width, canvas_height);
+    SDL_Surface* sdls = surface_16(canvas_width, canvas_height);
+    const Place places[] = {
+        {0, 0, 0, 0, 3, 5, true, false},
+        {0, 0, 0, 0, -20, 500, true, true},
+        {7, 3, 101, 30, 600, 10, false, false},
+        {-3, -2, 60, 30, 100, 100, false, true},
+    };
+    for (const Uint32 key : {0u, 255u, 77u}) {
+        SDL_SetColorKey(picture, SDL_SRCCOLORKEY, key);
+        for (const auto& c : places) {
+            SCOPED_TRACE(testing::Message() << "key " << key << " at " << c.x << "," << c.y);
+            // Every entry on each row, shuffled differently each time.
+            for (int y = 0; y < picture->h; y++) {
+                Uint8* row = static_cast<Uint8*>(picture->pixels) + y * picture->pitch;
+                for (int x = 0; x < 256; x++) row[x] = Uint8(x);
+                std::shuffle(row, row + 256, random);
+            }
+            same_random_canvases(ours, sdls, random, c.clipped);
+            SDL_Rect part = {Sint16(c.sx), Sint16(c.sy), Uint16(c.sw), Uint16(c.sh)};
+            ASSERT_TRUE(fast_keyed_palette_copy_blit(picture, c.whole ? nullptr : &part, ours,
+                                                     Sint16(c.x), Sint16(c.y)));
+            SDL_Rect at = {Sint16(c.x), Sint16(c.y), 0, 0};
+            SDL_BlitSurface(picture, c.whole ? nullptr : &part, sdls, &at);
+            ASSERT_EQ(first_difference(ours, sdls), "");
+        }
+    }
+    SDL_SetAlpha(picture, SDL_SRCALPHA, 255);  // alpha 255 is still opaque
+    EXPECT_TRUE(fast_keyed_palette_copy_blit(picture, nullptr, ours, 0, 0));
+    SDL_SetAlpha(picture, SDL_SRCALPHA, 100);
+    EXPECT_FALSE(fast_keyed_palette_copy_blit(picture, nullptr, ours, 0, 0));
+    SDL_SetAlpha(picture, 0, 255);
+    SDL_SetColorKey(picture, 0, 0);
+    EXPECT_FALSE(fast_keyed_palette_copy_blit(picture, nullptr, ours, 0, 0));
+    SDL_Surface* short_palette = SDL_CreateRGBSurface(SDL_SWSURFACE, 8, 8, 8, 0, 0, 0, 0);
+    short_palette->format->palette->ncolors = 2;
+    SDL_SetColorKey(short_palette, SDL_SRCCOLORKEY, 0);
+    EXPECT_FALSE(fast_keyed_palette_copy_blit(short_palette, nullptr, ours, 0, 0));
+    for (SDL_Surface* s : {picture, ours, sdls, short_palette}) SDL_FreeSurface(s);
+}
+
+// A picture copied into the display's format by the game's conversion is the surface
+// SDL_DisplayFormat makes: its pixels (the key's and the blended ones too), flags, key,
+// alpha and clip rectangle, for both byte orders, keyed, blended and clipped pictures.
+TEST(DisplayFormat, TheCopyIsSdlsDisplayFormatCopy) {
+    Swap_Game* game = test_game();
+    ASSERT_TRUE(is_565_canvas(game));
+    std::mt19937 random(29);
+    const struct {
+        const char* what;
+        const Uint32* masks;
+        Uint32 key_flags;  // 0: no key
+        Uint32 alpha_flags;
+        Uint8 alpha;
+        bool clipped;
+    } cases[] = {
+        {"plain", rgb_masks, 0, 0, 255, false},
+        {"BGR", bgr_masks, 0, 0, 255, false},
+        {"other order", gbr_masks, 0, 0, 255, false},
+        {"keyed", bgr_masks, SDL_SRCCOLORKEY, 0, 255, false},
+        {"keyed, runs asked", rgb_masks, SDL_SRCCOLORKEY | SDL_RLEACCEL, 0, 255, true},
+        {"blended", bgr_masks, 0, SDL_SRCALPHA, 120, false},
+        {"keyed and blended", bgr_masks, SDL_SRCCOLORKEY, SDL_SRCALPHA | SDL_RLEACCEL, 60, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        SDL_Surface* picture = surface_24(53, 37, c.masks);
+        fill_random(picture, random);
+        const Uint32 key = SDL_MapRGB(picture->format, 255, 255, 255);
+        // Some pixels the key itself.
+        for (int i = 0; i < 40; i++) {
+            Uint8* p =
+                static_cast<Uint8*>(picture->pixels) + (i % 37) * picture->pitch + (i * 7 % 53) * 3;
+            std::memset(p, 255, 3);
+        }
+        if (c.key_flags != 0) SDL_SetColorKey(picture, c.key_flags, key);
+        if (c.alpha_flags != 0) SDL_SetAlpha(picture, c.alpha_flags, c.alpha);
+        const SDL_Rect clip = {3, 4, 40, 20};
+        if (c.clipped) SDL_SetClipRect(picture, &clip);
+        // The game's conversion takes these pictures (not SDL's, under another name).
+        SDL_Surface* probe = surface_16(picture->w, picture->h);
+        EXPECT_TRUE(fast_convert_copy(picture, probe));
+        SDL_FreeSurface(probe);
+        SDL_Surface* ours = display_format_copy(picture);
+        SDL_Surface* sdls = SDL_DisplayFormat(picture);
+        ASSERT_NE(ours, nullptr);
+        ASSERT_NE(sdls, nullptr);
+        EXPECT_EQ(ours->flags, sdls->flags);
+        EXPECT_EQ(ours->format->colorkey, sdls->format->colorkey);
+        EXPECT_EQ(ours->format->alpha, sdls->format->alpha);
+        EXPECT_EQ(ours->format->BitsPerPixel, sdls->format->BitsPerPixel);
+        EXPECT_EQ(ours->format->Rmask, sdls->format->Rmask);
+        EXPECT_EQ(ours->clip_rect.x, sdls->clip_rect.x);
+        EXPECT_EQ(ours->clip_rect.y, sdls->clip_rect.y);
+        EXPECT_EQ(ours->clip_rect.w, sdls->clip_rect.w);
+        EXPECT_EQ(ours->clip_rect.h, sdls->clip_rect.h);
+        EXPECT_EQ(first_difference(ours, sdls), "");
         for (SDL_Surface* s : {picture, ours, sdls}) SDL_FreeSurface(s);
     }
 }

@@ -126,7 +126,8 @@ std::string differences(SDL_Surface* shown, SDL_Surface* expected, const char* w
     int first_x = -1, first_y = -1;
     for (int y = 0; y < shown->h; ++y) {
         for (int x = 0; x < shown->w; ++x) {
-            if (pixel_at(shown, x, y) == pixel_at(expected, x, y)) continue;
+            if (!pixel_counts(shown, x, y) || pixel_at(shown, x, y) == pixel_at(expected, x, y))
+                continue;
             if (count++ == 0) {
                 first_x = x;
                 first_y = y;

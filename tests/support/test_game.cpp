@@ -1,8 +1,10 @@
 // tests/support/test_game.cpp: the shared game object and pixel helpers of the tests.
 #include "support/test_game.h"
 
+#include <algorithm>
 #include <cstdlib>
 
+#include "shell/display.h"
 #include "shell/globals.h"
 #include "shell/swap_game.h"
 
@@ -66,4 +68,21 @@ bool wait_for(const std::function<bool()>& done, Uint32 deadline_ms) {
         SDL_Delay(1);
     }
     return true;
+}
+
+bool pixel_counts(const SDL_Surface* surface, int x, int y) {
+    return surface->w != canvas_width || surface->h != canvas_height || canvas_pixel_seen(x, y);
+}
+
+Rgb seen_pixel_at(SDL_Surface* canvas, int x, int y) {
+    const int below = first_seen_row(std::min(y, last_seen_row(canvas_height - 1)));
+    const int above = last_seen_row(std::max(y, 0));
+    const int row = below - y <= y - above ? below : above;
+    return pixel_at(canvas, x - (x & 1), row);
+}
+
+int first_seen_row(int y) { return canvas_y_shown(first_drawn_from(y, stretch_row_step)); }
+
+int last_seen_row(int y) {
+    return canvas_y_shown(std::min(first_drawn_from(y + 1, stretch_row_step), display_height) - 1);
 }

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "assets/places.h"
+#include "shell/display.h"
 
 namespace {
 
@@ -46,17 +47,13 @@ struct Image {
 };
 
 // ---- the display ---------------------------------------------------------------------
-// A flip shows canvas pixel (2x, (y * 141994) >> 16) at display pixel (x, y), in 16 bits.
+// A flip shows canvas pixel (canvas_x_shown(x), canvas_y_shown(y)) at display pixel
+// (x, y), in 16 bits.
 
-const int display_w = 320, display_h = 240, canvas_w = 640, canvas_h = 520;
+const int display_w = display_width, display_h = display_height, canvas_w = canvas_width,
+          canvas_h = canvas_height;
 
-int shown_row(int display_y) { return (display_y * ((canvas_h << 16) / display_h)) >> 16; }
-
-bool row_is_shown(int canvas_y) {
-    for (int y = 0; y < display_h; ++y)
-        if (shown_row(y) == canvas_y) return true;
-    return false;
-}
+bool row_is_shown(int canvas_y) { return display_y_showing(canvas_y) >= 0; }
 
 // A colour as the 5-6-5 display holds it, widened back to 8 bits a channel.
 Rgb8 on_display(const Rgb8& c) {
@@ -334,12 +331,13 @@ TEST(Pictures, ModeMarkersFrameTheModeButtonsWithoutTouchingThem) {
 TEST(Pictures, GamePiecesFitTheBoardAndBars) {
     Image selector = load("graphics/game_selector.bmp");
     ASSERT_TRUE(selector.loaded());
-    EXPECT_EQ(selector.w, 49);
-    EXPECT_EQ(selector.h, 47);
-    // The selector's backdrop restores everything but (5, 5, 39, 37); anything drawn
-    // there would stay behind after the selector is wiped.
-    for (int y = 5; y < 42; ++y)
-        for (int x = 5; x < 44; ++x) EXPECT_FALSE(selector.opaque(x, y)) << x << "," << y;
+    EXPECT_EQ(selector.w, selector_width);
+    EXPECT_EQ(selector.h, selector_height);
+    // The selector's backdrop restores everything but its hole over the face; anything
+    // drawn there would stay behind after the selector is wiped.
+    for (int y = selector_inset; y < selector_inset + selector_hole_height; ++y)
+        for (int x = selector_inset; x < selector_inset + selector_hole_width; ++x)
+            EXPECT_FALSE(selector.opaque(x, y)) << x << "," << y;
 
     Image full = load("graphics/game_progress_bar.bmp");
     Image empty = load("graphics/game_progress_bar_empty.bmp");
@@ -596,8 +594,8 @@ TEST(Board, EveryFeatureOfEveryFaceSurvivesEveryRow) {
             const int top = board_y + cell_dy * row;
             std::vector<int> fy, fx;
             for (int y = 0; y < display_h; ++y)
-                if (shown_row(y) >= top && shown_row(y) < top + face_size)
-                    fy.push_back(shown_row(y) - top);
+                if (canvas_y_shown(y) >= top && canvas_y_shown(y) < top + face_size)
+                    fy.push_back(canvas_y_shown(y) - top);
             for (int x = 0; x < display_w; ++x)
                 if (2 * x >= board_x && 2 * x < board_x + face_size) fx.push_back(2 * x - board_x);
             auto shown = [&](size_t i, size_t j) { return on_display(face.at(fx[i], fy[j])); };

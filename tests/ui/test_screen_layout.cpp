@@ -65,7 +65,7 @@ protected:
         SDL_FreeSurface(screen->get_backround());
         delete screen;
     }
-    Rgb at(int x, int y) { return pixel_at(game->canvas, x, y); }
+    Rgb at(int x, int y) { return seen_pixel_at(game->canvas, x, y); }
 
     Swap_Game* game = nullptr;
     Screen_Layout* screen = nullptr;
