@@ -13,5 +13,12 @@ args=()
 for shift in "${@:-3 2}"; do
   for n in $shift; do args+=(--icount "$n"); done
 done
-# Debian's own Python, which has python3-numpy, whatever python3 comes first on PATH.
-exec /usr/bin/python3 "$root/tests/device/figures.py" "${args[@]}"
+# The screen models read the canvas places from the native build's places.json, written
+# by a small program built from the game's headers (the same on both architectures).
+cmake -S "$root" -B "$root/build/release" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DVORLIX_TESTS=ON >/dev/null
+cmake --build "$root/build/release" --target vorlix_places >/dev/null
+# Debian's own Python, which has python3-numpy, -pil and -xlib, whatever python3 comes
+# first on PATH.
+VORLIX_PLACES="$root/build/release/places.json" exec /usr/bin/python3 -B \
+  "$root/tests/device/figures.py" "${args[@]}"

@@ -78,8 +78,10 @@ echo "== armhf build and unit tests took $((SECONDS - armhf_start)) s"
 echo "== emulated handheld: boot, play, sound"
 device_start=$SECONDS
 bash "$root/scripts/device.sh" --prepare
-# Debian's own Python, which has python3-numpy, whatever python3 comes first on PATH.
-timeout 420 /usr/bin/python3 "$root/tests/device/test_device.py" --time-limit 360
+# Debian's own Python, which has python3-numpy, -pil and -xlib, whatever python3 comes
+# first on PATH; the screen models read the places the release build wrote.
+VORLIX_PLACES="$root/build/release/places.json" timeout 420 /usr/bin/python3 -B \
+  "$root/tests/device/test_device.py" --time-limit 360
 echo "== emulated handheld took $((SECONDS - device_start)) s"
 # --- end of the emulated handheld block
 

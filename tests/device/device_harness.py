@@ -14,6 +14,8 @@ import sys
 import tempfile
 import time
 
+import numpy as np
+
 HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.abspath(os.path.join(HERE, "..", ".."))
 sys.path.insert(0, os.path.join(ROOT, "tests", "e2e"))
@@ -55,6 +57,8 @@ class Device:
                                      stderr=self.err, start_new_session=True)
         self.sock = None
         self.file = None
+        # The display is the emulator's own: there is no window to find.
+        self.window = "display"
         self.pointer = None
         self.shown_game = False
         self.last_shot = None
@@ -105,7 +109,19 @@ class Device:
 
     # -- the game's face, as the X harness's Game shows it ---------------------
     def find_window(self):
-        return None
+        return self.window
+
+    def search_window(self):
+        return self.window
+
+    def hold(self):
+        """Stops the whole guest, its clock with it: the display cannot change while it
+        is read, and the game loses no time to the look."""
+        self.check_alive()
+        self.command("stop")
+
+    def release(self):
+        self.command("cont")
 
     def output(self):
         with open(self.console_path, errors="replace") as f:
@@ -156,6 +172,9 @@ class Device:
         self.last_shot = shot
         return shot
 
+    def try_capture(self):
+        return self.capture()
+
     def wait_for_screen(self, what, expected, pixels=None, ratio=0.995, timeout=30,
                         interval=0.05):
         """Waits until the display shows the expected display picture on the given
@@ -181,7 +200,7 @@ class Device:
         def test():
             shot = self.capture()
             now = time.monotonic()
-            if since[0] is None or shot.px != since[0].px:
+            if since[0] is None or not np.array_equal(shot.a, since[0].a):
                 since[0], since[1] = shot, now
                 return None
             return shot if now - since[1] >= still_s else None

@@ -4,7 +4,8 @@ vorlix-watch logging the framebuffer's changes and the input events on the guest
 clock, plays a short game through QEMU's monitor and reads the figures off that log.
 
 Usage: figures.py [--icount N]... (default: 3 and 2)
-Boots what `scripts/device.sh --prepare` built; scripts/device-figures.sh does both.
+Boots what `scripts/device.sh --prepare` built, with VORLIX_PLACES naming the native
+build's places.json; scripts/device-figures.sh does all of it.
 """
 
 import argparse
@@ -135,8 +136,10 @@ def figures(icount, presses_out=None):
     fig["first_picture_s"] = next(t for t, a, b in frames if b - a > DISPLAY_W * 100)
     downs = [t for t, kind, code, value in inputs if kind == 1 and code == BTN_LEFT and value]
     first_press = downs[0] if downs else end
+    # The fades: the long bursts after the loading screen's, which begins with the first
+    # picture and whose percentage may change as often as a fade's steps.
     long_bursts = [b for b in bursts_of([t for t in times if t < first_press])
-                   if b[-1] - b[0] >= 0.8]
+                   if b[-1] - b[0] >= 0.8 and b[0] > fig["first_picture_s"]]
     if len(long_bursts) < 2:
         raise Failure("fewer than two fades before the first press")
     fades = long_bursts[:2]

@@ -6,8 +6,9 @@ bar in time mode, and Escape ending the game with status 0 and the guest powerin
 The captured sound must hold the round-start clip and both swaps' clips, unclipped; the
 guest's console must hold nothing a good run does not print (ALSA's underruns among it).
 
-Usage: test_device.py [--time-limit SECONDS]
-Boots what `scripts/device.sh --prepare` built.
+Usage: VORLIX_PLACES=build/release/places.json test_device.py [--time-limit SECONDS]
+Boots what `scripts/device.sh --prepare` built; the canvas places come from the native
+build (its target vorlix_places), as scripts/test.sh gives them.
 """
 
 import argparse
@@ -195,8 +196,7 @@ def main():
     except Failure as e:
         log("FAILED: %s" % e)
         if dev is not None and dev.last_shot is not None:
-            with open(LAST_SHOT, "wb") as f:
-                f.write(dev.last_shot.to_ppm())
+            dev.last_shot.save(LAST_SHOT)
             log("the last look at the display: " + LAST_SHOT)
         sys.exit(1)
     finally:
