@@ -20,8 +20,8 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.abspath(os.path.join(HERE, "..", ".."))
 sys.path.insert(0, os.path.join(ROOT, "tests", "e2e"))
 
-from vorlix_e2e import (DISPLAY_H, DISPLAY_W, Failure, Image, display_point,  # noqa: E402
-                        everything, log, parse_ppm, ratio_on)
+from vorlix_e2e import (DISPLAY_H, DISPLAY_W, Failure, Image, Watched,  # noqa: E402
+                        display_point, parse_ppm)
 
 # The tablet's absolute range.
 TABLET_MAX = 32767
@@ -34,9 +34,12 @@ PACE_S = 0.15
 SLACK = 3
 
 
-class Device:
+class Device(Watched):
     """One boot of the emulated handheld. Every wait has a deadline and fails as soon as
-    the emulator is gone."""
+    the emulator is gone. The screen models' timeouts are a desktop's: the emulated core
+    runs as fast as the host can spare, so each gets SLACK times as long."""
+
+    slack = SLACK
 
     def __init__(self, icount=3, watch=False, probe=False, build=False):
         self.dir = tempfile.mkdtemp(prefix="vorlix_device_")
@@ -142,21 +145,6 @@ class Device:
         except OSError:
             return "(no console)"
 
-    def wait_until(self, what, test, timeout, interval=0.05):
-        """Polls test() until it returns a true value. The timeouts the screen models give
-        are a desktop's: the emulated core runs as fast as the host can spare, so each
-        gets SLACK times as long."""
-        timeout *= SLACK
-        deadline = time.monotonic() + timeout
-        while True:
-            self.check_alive()
-            last = test()
-            if last:
-                return last
-            if time.monotonic() > deadline:
-                raise Failure("timed out after %.0f s waiting for %s" % (timeout, what))
-            time.sleep(interval)
-
     def capture(self):
         path = os.path.join(self.dir, "shot.ppm")
         self.command("screendump", filename=path)
@@ -175,22 +163,6 @@ class Device:
     def try_capture(self):
         return self.capture()
 
-    def wait_for_screen(self, what, expected, pixels=None, ratio=0.995, timeout=30,
-                        interval=0.05):
-        """Waits until the display shows the expected display picture on the given
-        pixel indexes (all by default); returns that picture."""
-        pixels = everything() if pixels is None else pixels
-        best = [0.0]
-
-        def test():
-            shot = self.capture()
-            r = ratio_on(shot, expected, pixels)
-            best[0] = max(best[0], r)
-            return shot if r >= ratio else None
-        try:
-            return self.wait_until(what, test, timeout, interval)
-        except Failure as e:
-            raise Failure("%s (best match %.3f, wanted %.3f)" % (e, best[0], ratio))
 
     def wait_still(self, what, timeout=30, still_s=0.5):
         """Waits until the display has not changed for still_s: a fade's last steps

@@ -22,7 +22,7 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
 
 import device_harness as D  # noqa: E402
-from vorlix_e2e import Assets, Failure, display_point, log  # noqa: E402
+from vorlix_e2e import Assets, Failure, log  # noqa: E402
 import screens as S  # noqa: E402
 
 RUN_DIR = os.path.join(D.ROOT, "build", "device", "vorlix")
@@ -57,30 +57,8 @@ def play(dev, assets):
     dev.wait_still("the instructions screen to stand still")
     dev.home_pointer()
 
-    S.press(dev, assets, S.INSTRUCTIONS_PLAY)
-    dev.park_pointer()
-    S.wait_choice(dev, assets, moves_chosen=True)
-    S.press(dev, assets, S.CHOICE_TIME)
-    dev.park_pointer()
-    S.wait_choice(dev, assets, moves_chosen=False)
-    S.press(dev, assets, S.CHOICE_MOVES)
-    dev.park_pointer()
-    S.wait_choice(dev, assets, moves_chosen=True)
-
-    for _ in range(3):
-        S.press(dev, assets, S.CHOICE_PLAY)
-        dev.park_pointer()
-        board, shot = S.wait_board(dev, reader, assets, timeout=60)
-        if S.lines_on(board):
-            raise Failure("the dealt board already holds lines:\n" + S.board_text(board))
-        moves = S.moves_on(board)
-        if moves:
-            break
-        S.press(dev, assets, S.GAME_NEW)
-        dev.park_pointer()
-        S.wait_choice(dev, assets, moves_chosen=True)
-    else:
-        raise Failure("three deals in a row without a move")
+    S.choose_both_modes(dev, assets)
+    board, shot, moves = S.deal_with_a_move(dev, reader, assets, timeout=60)
     log("   dealt board, read off the framebuffer:\n" + S.board_text(board))
 
     score = S.score_pixels()

@@ -333,6 +333,42 @@ def game_background(assets):
     return canvas
 
 
+def choose_both_modes(game, assets):
+    """From the instructions: Play opens the mode choice on moves; time and back move
+    the marker. Ends on the mode choice with moves chosen."""
+    press(game, assets, INSTRUCTIONS_PLAY)
+    game.park_pointer()
+    wait_choice(game, assets, moves_chosen=True)
+    press(game, assets, CHOICE_TIME)
+    game.park_pointer()
+    wait_choice(game, assets, moves_chosen=False)
+    press(game, assets, CHOICE_MOVES)
+    game.park_pointer()
+    wait_choice(game, assets, moves_chosen=True)
+
+
+def deal_with_a_move(game, reader, assets, timeout=30):
+    """From the mode choice with moves chosen: Play, and a full first-round board with
+    no line on it, at most five kinds, and a move to make. A deal with nothing to play
+    starts over with New game, three times at most. Returns (board, shot, moves)."""
+    for _ in range(3):
+        press(game, assets, CHOICE_PLAY)
+        game.park_pointer()
+        board, shot = wait_board(game, reader, assets, timeout=timeout)
+        if lines_on(board):
+            raise Failure("the dealt board already holds lines:\n" + board_text(board))
+        kinds = set(board.values())
+        if len(kinds) > 5:
+            raise Failure("round 1 shows %d kinds of faces, not at most 5" % len(kinds))
+        moves = moves_on(board)
+        if moves:
+            return board, shot, moves
+        press(game, assets, GAME_NEW)
+        game.park_pointer()
+        wait_choice(game, assets, moves_chosen=True)
+    raise Failure("three deals in a row without a move")
+
+
 def wait_board(game, reader, assets, timeout=30, stable=True, settle=0.6):
     """Waits until every cell shows a still face (the drops and banner are over) and,
     with stable, the board has looked the same for settle seconds: between two lines of

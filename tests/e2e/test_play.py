@@ -64,36 +64,8 @@ def case_moves(run_dir, allowed=None, watch_loading=True, **session):
         if watch_loading:
             log("   loading bar: %d different pictures seen" % states)
 
-        # The mode choice opens on moves; time and back move the marker.
-        S.press(game, assets, S.INSTRUCTIONS_PLAY)
-        game.park_pointer()
-        S.wait_choice(game, assets, moves_chosen=True)
-        S.press(game, assets, S.CHOICE_TIME)
-        game.park_pointer()
-        S.wait_choice(game, assets, moves_chosen=False)
-        S.press(game, assets, S.CHOICE_MOVES)
-        game.park_pointer()
-        S.wait_choice(game, assets, moves_chosen=True)
-
-        # Play: a full board of faces, no line on it, and a move to make.
-        for attempt in range(3):
-            S.press(game, assets, S.CHOICE_PLAY)
-            game.park_pointer()
-            board, shot = S.wait_board(game, reader, assets)
-            if S.lines_on(board):
-                raise Failure("the dealt board already holds lines:\n" + S.board_text(board))
-            kinds = set(board.values())
-            if len(kinds) > 5:
-                raise Failure("round 1 shows %d kinds of faces, not at most 5" % len(kinds))
-            moves = S.moves_on(board)
-            if moves:
-                break
-            # Nothing to play on this deal: start over from the mode choice.
-            S.press(game, assets, S.GAME_NEW)
-            game.park_pointer()
-            S.wait_choice(game, assets, moves_chosen=True)
-        else:
-            raise Failure("three deals in a row without a move")
+        S.choose_both_modes(game, assets)
+        board, shot, moves = S.deal_with_a_move(game, reader, assets)
         log("   dealt board:\n" + S.board_text(board))
 
         score = S.score_pixels()

@@ -449,7 +449,46 @@ class Xvfb:
 # ---------------------------------------------------------------------------
 # The game itself.
 
-class Game:
+class Watched:
+    """Waits on a running game, whatever shows it: a subclass gives check_alive(),
+    which fails once the game is gone, and capture(), the display as it is now.
+    Timeouts are a desktop's; a slower player of the game stretches them by slack."""
+
+    slack = 1
+
+    def wait_until(self, what, test, timeout, interval=0.05):
+        """Polls test() until it returns a true value; fails after timeout seconds or
+        when the game dies."""
+        timeout *= self.slack
+        deadline = time.monotonic() + timeout
+        while True:
+            self.check_alive()
+            last = test()
+            if last:
+                return last
+            if time.monotonic() > deadline:
+                raise Failure("timed out after %.0f s waiting for %s" % (timeout, what))
+            time.sleep(interval)
+
+    def wait_for_screen(self, what, expected, pixels=None, ratio=0.995, timeout=30,
+                        interval=0.05):
+        """Waits until the display shows the expected display picture on the given
+        pixel indexes (all by default); returns that picture."""
+        pixels = everything() if pixels is None else pixels
+        best = [0.0]
+
+        def test():
+            shot = self.capture()
+            r = ratio_on(shot, expected, pixels)
+            best[0] = max(best[0], r)
+            return shot if r >= ratio else None
+        try:
+            return self.wait_until(what, test, timeout, interval)
+        except Failure as e:
+            raise Failure("%s (best match %.3f, wanted %.3f)" % (e, best[0], ratio))
+
+
+class Game(Watched):
     """One run of the game in run_dir, shown on xvfb. Every wait has a deadline and
     fails as soon as the program is gone. With a scale, the window shows each display
     pixel as a scale x scale block (sdl12-compat through the launcher): pointer events
@@ -499,20 +538,6 @@ class Game:
             out, err = self.output()
             raise Failure("the game ended unexpectedly (%s)\nstdout: %r\nstderr: %r"
                           % (self.describe_exit(rc), out, err))
-
-    def wait_until(self, what, test, timeout, interval=0.05):
-        """Polls test() until it returns a true value; fails after timeout seconds or
-        when the game dies."""
-        deadline = time.monotonic() + timeout
-        last = None
-        while True:
-            self.check_alive()
-            last = test()
-            if last:
-                return last
-            if time.monotonic() > deadline:
-                raise Failure("timed out after %.0f s waiting for %s" % (timeout, what))
-            time.sleep(interval)
 
     # -- holding the game still ------------------------------------------------
     def hold(self, timeout=10):
@@ -585,22 +610,6 @@ class Game:
         return self.x.get_image(int(self.window), DISPLAY_W * self.scale,
                                 DISPLAY_H * self.scale)
 
-    def wait_for_screen(self, what, expected, pixels=None, ratio=0.995, timeout=30,
-                        interval=0.05):
-        """Waits until the display shows the expected display picture on the given
-        pixel indexes (all by default); returns that picture."""
-        pixels = everything() if pixels is None else pixels
-        best = [0.0]
-
-        def test():
-            shot = self.capture()
-            r = ratio_on(shot, expected, pixels)
-            best[0] = max(best[0], r)
-            return shot if r >= ratio else None
-        try:
-            return self.wait_until(what, test, timeout, interval)
-        except Failure as e:
-            raise Failure("%s (best match %.3f, wanted %.3f)" % (e, best[0], ratio))
 
     # -- input -----------------------------------------------------------------
     def _do(self, *args):
