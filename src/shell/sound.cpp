@@ -89,6 +89,12 @@ void load_clip(const char* path, Sound_Clip* clip) {
     Uint8* wav_samples = nullptr;
     Uint32 wav_length = 0;
     if (load_checked_wav(path, &clip->spec, &wav_samples, &wav_length) == nullptr) return;
+    // SDL 2's loader (sdl12-compat) gives an empty data chunk as no buffer at all: a clip
+    // with nothing to play stays silent.
+    if (wav_samples == nullptr || wav_length == 0) {
+        SDL_FreeWAV(wav_samples);
+        return;
+    }
 
     SDL_AudioCVT cvt;
     if (SDL_BuildAudioCVT(&cvt, clip->spec.format, clip->spec.channels, clip->spec.freq,
