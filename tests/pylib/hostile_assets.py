@@ -105,6 +105,9 @@ def wav_cases():
         ("RIFF length 4 GiB", wav(riff_length=0xFFFFFFFF)),
         ("odd LIST chunk with its pad byte", wav(before=chunk(b"LIST", b"INFOx") + b"\0")),
         ("empty data chunk", wav(data=b"")),
+        # SDL 2's loader keeps whole frames only: nothing, and no buffer, is left here.
+        ("data chunk shorter than a frame", wav(before=chunk(b"LIST", b"INFOx") + b"\0",
+                                                data=b"\0", after=b"\0")),
         ("block align 0, pcm", wav(fmt_body(block=0))),
         ("two hours at 8000 Hz claimed", wav(fmt_body(rate=8000, bits=8), data_length=57600000)),
         ("40 s of sound at 44100 Hz", wav(fmt_body(channels=2, rate=44100),
