@@ -218,9 +218,15 @@ bool read_asset_file(const char* path, std::vector<unsigned char>* bytes) {
 bool wav_is_safe(const unsigned char* data, std::size_t size, Sdl_Library library) {
     const Byte_Reader file(data, size);
     std::size_t pos = 0;
+    // SDL 2 reads no chunk header at or past the end the RIFF length gives (none when it
+    // is 0); 64 bits, as 8 plus the length overflows a 32-bit size_t.
+    std::uint64_t compat_riff_end = UINT64_MAX;
     if (library == Sdl_Library::compat) {
-        // SDL 2 wants "RIFF", a length (not bounding anything here) and "WAVE".
-        if (!file.tag(0, "RIFF") || !file.tag(8, "WAVE")) return false;
+        // SDL 2 wants "RIFF", a length and "WAVE".
+        std::uint32_t riff_length = 0;
+        if (!file.tag(0, "RIFF") || !file.u32(4, &riff_length) || !file.tag(8, "WAVE"))
+            return false;
+        if (riff_length != 0) compat_riff_end = 8 + std::uint64_t{riff_length};
         pos = 12;
     } else if (file.tag(4, "WAVE")) {
         // Classic SDL takes "WAVE" in the length word as a file without one, whatever the
@@ -248,7 +254,8 @@ bool wav_is_safe(const unsigned char* data, std::size_t size, Sdl_Library librar
         pos = next_chunk(chunk, library);
         if (!read_chunk(file, pos, &chunk)) return false;
     } while (!file.tag(pos, "data"));
-    return chunk.length <= max_clip_buffer_bytes;
+    // Chunks only grow in offset, so the data chunk's header is the last SDL 2 must reach.
+    return pos < compat_riff_end && chunk.length <= max_clip_buffer_bytes;
 }
 
 bool bmp_is_safe(const unsigned char* data, std::size_t size, Sdl_Library library) {

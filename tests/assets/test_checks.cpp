@@ -139,6 +139,12 @@ const std::vector<Wav_Case>& wav_cases() {
         {"samples not whole frames", with({}, [](Wav& w) { w.data_bytes = 401; }), safe},
         {"RIFF length short of the samples", with({}, [](Wav& w) { w.riff_claim = 100; }), safe},
         {"RIFF length 0", with({}, [](Wav& w) { w.riff_claim = 0; }), safe},
+        // SDL 2 reads a chunk header only before the end the RIFF length gives; the
+        // honest file's data header is at offset 36, the RIFF length counts from 8.
+        {"RIFF length ends at the data chunk", with({}, [](Wav& w) { w.riff_claim = 28; }), classic_only},
+        {"RIFF length ends a byte into the data chunk", with({}, [](Wav& w) { w.riff_claim = 29; }), safe},
+        {"RIFF length ends inside the LIST chunk", with({}, [](Wav& w) {
+             w.before_fmt = chunk("LIST", 8, 8); w.riff_claim = 10; }), classic_only},
     };
     // clang-format on
     return cases;

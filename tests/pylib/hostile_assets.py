@@ -108,6 +108,9 @@ def wav_cases():
         # SDL 2's loader keeps whole frames only: nothing, and no buffer, is left here.
         ("data chunk shorter than a frame", wav(before=chunk(b"LIST", b"INFOx") + b"\0",
                                                 data=b"\0", after=b"\0")),
+        # SDL 2 stops its walk at the end the RIFF length gives: it never finds the data.
+        ("RIFF length ends before the data chunk", wav(before=chunk(b"LIST", b"INFOx") + b"\0",
+                                                       riff_length=36)),
         ("block align 0, pcm", wav(fmt_body(block=0))),
         ("two hours at 8000 Hz claimed", wav(fmt_body(rate=8000, bits=8), data_length=57600000)),
         ("40 s of sound at 44100 Hz", wav(fmt_body(channels=2, rate=44100),
@@ -124,7 +127,7 @@ def wav_cases():
                                                   tone(40000, 2, 16))),
         ("honest 11025 Hz, 8 bits, stereo", wav(fmt_body(channels=2, rate=11025, bits=8),
                                                 tone(5000, 2, 8))),
-                ("honest odd data length", wav(fmt_body(channels=2), data=tone(300, 2, 16) + b"\x01")),
+        ("honest odd data length", wav(fmt_body(channels=2), data=tone(300, 2, 16) + b"\x01")),
         ("honest without a length word", b"RIFFWAVE" + wav(fmt_body(rate=44100), tone(2000, 1, 16))[12:]),
     ]
     return [("wav " + n, "wav", b) for n, b in cases + honest]
