@@ -39,6 +39,9 @@ public:
 // --- WAV ---
 
 constexpr std::uint32_t wav_pcm = 1;
+// SDL 2 gives up on a file once it has read this many chunk headers, the data chunk's
+// included.
+constexpr int sdl2_wav_chunk_limit = 10000;
 
 struct Riff_Chunk {
     std::size_t body;      // offset of the chunk's bytes
@@ -242,8 +245,10 @@ bool wav_is_safe(const unsigned char* data, std::size_t size, Sdl_Library librar
     // Classic SDL skips fact and LIST chunks up to the format chunk, which must come next;
     // SDL 2 would look further, but the game's clips have it there.
     Riff_Chunk chunk;
+    int headers = 0;
     for (;;) {
         if (!read_chunk(file, pos, &chunk)) return false;
+        ++headers;
         if (!file.tag(pos, "fact") && !file.tag(pos, "LIST")) break;
         pos = next_chunk(chunk, library);
     }
@@ -253,9 +258,12 @@ bool wav_is_safe(const unsigned char* data, std::size_t size, Sdl_Library librar
     do {
         pos = next_chunk(chunk, library);
         if (!read_chunk(file, pos, &chunk)) return false;
+        ++headers;
     } while (!file.tag(pos, "data"));
+    if (chunk.length > max_clip_buffer_bytes) return false;
     // Chunks only grow in offset, so the data chunk's header is the last SDL 2 must reach.
-    return pos < compat_riff_end && chunk.length <= max_clip_buffer_bytes;
+    return library != Sdl_Library::compat ||
+           (pos < compat_riff_end && headers <= sdl2_wav_chunk_limit);
 }
 
 bool bmp_is_safe(const unsigned char* data, std::size_t size, Sdl_Library library) {

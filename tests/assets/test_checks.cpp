@@ -91,6 +91,12 @@ struct Wav_Case {
     Verdict safe;
 };
 
+Bytes repeated(const Bytes& part, int times) {
+    Bytes out;
+    for (int i = 0; i < times; ++i) out.insert(out.end(), part.begin(), part.end());
+    return out;
+}
+
 Wav with(Wav w, void (*change)(Wav&)) {
     change(w);
     return w;
@@ -145,6 +151,11 @@ const std::vector<Wav_Case>& wav_cases() {
         {"RIFF length ends a byte into the data chunk", with({}, [](Wav& w) { w.riff_claim = 29; }), safe},
         {"RIFF length ends inside the LIST chunk", with({}, [](Wav& w) {
              w.before_fmt = chunk("LIST", 8, 8); w.riff_claim = 10; }), classic_only},
+        // SDL 2 reads at most 10000 chunk headers: here fmt, the small chunks and data.
+        {"9998 small chunks before the data", with({}, [](Wav& w) {
+             w.after_fmt = repeated(chunk("junk", 2, 2), 9998); }), safe},
+        {"9999 small chunks before the data", with({}, [](Wav& w) {
+             w.after_fmt = repeated(chunk("junk", 2, 2), 9999); }), classic_only},
     };
     // clang-format on
     return cases;
@@ -274,6 +285,10 @@ TEST(Asset_Checks, WavCheckWalksAsSdl) {
     for (const Wav_Case& c : wav_cases()) {
         if (c.safe.on(running)) {
             EXPECT_TRUE(sdl_loads(make_wav(c.wav))) << c.name;
+        }
+        // Where the libraries part, the check draws SDL 2's own line.
+        if (running == Sdl_Library::compat && c.safe.classic && !c.safe.compat) {
+            EXPECT_FALSE(sdl_loads(make_wav(c.wav))) << c.name;
         }
     }
     // SDL 2 reads such files more leniently; the check refuses them all the same.
