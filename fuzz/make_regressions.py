@@ -16,6 +16,7 @@ REGRESSIONS = {
         "empty-data-chunk.wav": "empty data chunk",
         "data-shorter-than-a-frame.wav": "data chunk shorter than a frame",
         "riff-ends-before-data.wav": "RIFF length ends before the data chunk",
+        "stereo-block-of-3.wav": "stereo, block align 3",
         "empty-list-chunk.wav": "empty LIST chunk",
         "no-length-word.wav": "honest without a length word",
         "wave-in-length-word.wav": "WAVE in the length word",

@@ -141,6 +141,8 @@ const std::vector<Wav_Case>& wav_cases() {
         {"odd chunk between fmt and data, padded", with({}, [](Wav& w) { w.after_fmt = chunk("junk", 5, 6); }), compat_only},
         {"block of two frames", with({}, [](Wav& w) { w.block = 4; }), classic_only},
         {"block of half a frame", with({}, [](Wav& w) { w.block = 1; }), safe},
+        {"stereo, block of three quarters of a frame", with({}, [](Wav& w) { w.channels = 2; w.block = 3; }), classic_only},
+        {"stereo, block of a quarter of a frame", with({}, [](Wav& w) { w.channels = 2; w.block = 1; }), safe},
         {"block of 0 bytes", with({}, [](Wav& w) { w.block = 0; }), classic_only},
         {"samples not whole frames", with({}, [](Wav& w) { w.data_bytes = 401; }), safe},
         {"RIFF length short of the samples", with({}, [](Wav& w) { w.riff_claim = 100; }), safe},

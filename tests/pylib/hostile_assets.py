@@ -112,6 +112,8 @@ def wav_cases():
         ("RIFF length ends before the data chunk", wav(before=chunk(b"LIST", b"INFOx") + b"\0",
                                                        riff_length=36)),
         ("block align 0, pcm", wav(fmt_body(block=0))),
+        # SDL 2 takes a block that divides a frame only; 3 bytes of a 4-byte frame fail.
+        ("stereo, block align 3", wav(fmt_body(channels=2, block=3))),
         ("two hours at 8000 Hz claimed", wav(fmt_body(rate=8000, bits=8), data_length=57600000)),
         ("40 s of sound at 44100 Hz", wav(fmt_body(channels=2, rate=44100),
                                           data=bytes(40 * 44100 * 4))),
