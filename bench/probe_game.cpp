@@ -3,7 +3,6 @@
 
 #include <unistd.h>
 
-#include <algorithm>
 #include <cstdlib>
 
 #include "anim/animator.h"
@@ -19,6 +18,7 @@
 #include "frontend/globals.h"
 #include "frontend/loader.h"
 #include "game/board.h"
+#include "game/game_flow.h"
 #include "game/globals.h"
 #include "shell/display.h"
 #include "shell/globals.h"
@@ -69,17 +69,8 @@ Screen_Layout* show_still_game_screen(unsigned seed) {
     game->set_load_func(load);
 
     std::srand(seed);
-    playchoice_option.store(1);
-    game_round = 1;
-    faces_in_play = std::min(5, face_max);
-    points.store(0);
-    old_points.store(0);
-    old_win_points.store(0);
-    win_points.store(240);
-    timer_win_points.store(240);
-    timer_points.store(120);
-    timer_old_points.store(0);
-    selected_col = selected_row = -1;
+    reset_game_state();
+    set_up_round(1);
     fill_board();
     return game;
 }

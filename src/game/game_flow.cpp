@@ -82,19 +82,23 @@ void load_screen_game() {
 
 void start_round() {
     main_game->play_sound(sound_roundstart);
-    ++game_round;
-    const int target = round_target(game_round);
+    set_up_round(game_round + 1);
+    deal_board();
+    drop_all_columns();
+    update_score_display();
+    game_screen()->start_round_animation(game_round);
+}
+
+void set_up_round(int round) {
+    game_round = round;
+    const int target = round_target(round);
     clear_selection();
     old_win_points.store(points.load());
     win_points.store(points.load() + target);
     timer_win_points.store(target);
     timer_points.store(target / 2);
     timer_old_points.store(0);
-    faces_in_play = std::min(kinds_in_round(game_round), face_max);
-    deal_board();
-    drop_all_columns();
-    update_score_display();
-    game_screen()->start_round_animation(game_round);
+    faces_in_play = std::min(kinds_in_round(round), face_max);
 }
 
 void drop_all_columns() {

@@ -7,6 +7,9 @@ void button_screen_game(int id);
 void motion_screen_game(int id, bool entered);
 void select_cell(int cell);
 void start_round();
+// A round's numbers from the points so far (its target, energy and kinds of face), with
+// no cell chosen; the board, sound and animations are start_round's.
+void set_up_round(int round);
 void drop_all_columns();
 int time_up();
 void energy_ran_out(int game);
