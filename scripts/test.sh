@@ -37,19 +37,21 @@ for kind in address thread; do
   (cd "$root/build/san-$kind" && ctest --output-on-failure -j"$jobs" -E "$skip")
 done
 
-# --- fuzzing: each fuzz target a fixed minute on the clang build with ASan, UBSan and
-# libFuzzer (scripts/fuzz.sh builds build/fuzz). Any report, or an allocation over
-# 64 MiB, fails the run; longer runs by hand: scripts/fuzz.sh TARGET SECONDS.
-echo "== fuzz targets, 60 s each"
-for target in clip picture font; do
-  bash "$root/scripts/fuzz.sh" "$target" 60
-done
+# --- fuzzing: each fuzz target on the clang build with ASan, UBSan and libFuzzer
+# (scripts/fuzz.sh builds build/fuzz), about a minute each on this kind of machine. Any
+# report, or an allocation over 64 MiB, fails the run. The runs are counted from a fixed
+# seed, so a clean clone tries the same inputs every time, however loaded the machine:
+# the search for new faults is the longer timed runs by hand (scripts/fuzz.sh TARGET
+# SECONDS), whose finds come back here as regression files.
+echo "== fuzz targets, counted runs"
+bash "$root/scripts/fuzz.sh" --runs 100000 clip
+bash "$root/scripts/fuzz.sh" --runs 60000 picture
+bash "$root/scripts/fuzz.sh" --runs 15000 font
 # The launcher plays on sdl12-compat on a desktop, where SDL 2 reads the clips and
-# pictures: the two targets whose checks model it, a short while there too.
-echo "== fuzz targets on sdl12-compat, 20 s each"
-for target in clip picture; do
-  bash "$root/scripts/fuzz.sh" --sdl12-compat "$target" 20
-done
+# pictures: the two targets whose checks model it, a shorter while there too.
+echo "== fuzz targets on sdl12-compat, counted runs"
+bash "$root/scripts/fuzz.sh" --sdl12-compat --runs 40000 clip
+bash "$root/scripts/fuzz.sh" --sdl12-compat --runs 25000 picture
 # --- end of the fuzz block
 
 # --- 32-bit ARM (armhf), the device class: the game and its unit tests cross-built
