@@ -44,14 +44,14 @@ done
 # the search for new faults is the longer timed runs by hand (scripts/fuzz.sh TARGET
 # SECONDS), whose finds come back here as regression files.
 echo "== fuzz targets, counted runs"
-bash "$root/scripts/fuzz.sh" --runs 100000 clip
-bash "$root/scripts/fuzz.sh" --runs 60000 picture
-bash "$root/scripts/fuzz.sh" --runs 15000 font
+bash "$root/scripts/fuzz.sh" --runs 150000 clip
+bash "$root/scripts/fuzz.sh" --runs 90000 picture
+bash "$root/scripts/fuzz.sh" --runs 18000 font
 # The launcher plays on sdl12-compat on a desktop, where SDL 2 reads the clips and
 # pictures: the two targets whose checks model it, a shorter while there too.
 echo "== fuzz targets on sdl12-compat, counted runs"
-bash "$root/scripts/fuzz.sh" --sdl12-compat --runs 40000 clip
-bash "$root/scripts/fuzz.sh" --sdl12-compat --runs 25000 picture
+bash "$root/scripts/fuzz.sh" --sdl12-compat --runs 50000 clip
+bash "$root/scripts/fuzz.sh" --sdl12-compat --runs 30000 picture
 # --- end of the fuzz block
 
 # --- 32-bit ARM (armhf), the device class: the game and its unit tests cross-built
