@@ -31,9 +31,10 @@ case "${1:-}" in
 esac
 if [ -n "$runs" ]; then
   [ $# -eq 1 ] || { echo "$usage" >&2; exit 2; }
-  # Any fixed seed will do, as long as it is the same each time; reloading the corpus
-  # is timed, so it stays off.
-  length=(-runs="$runs" -seed=20261217 -reload=0)
+  # Any fixed seed will do, as long as it is the same each time. Reloading the corpus is
+  # timed, and the comparisons libFuzzer learns from hold pointers, which differ with the
+  # process's layout: both stay off.
+  length=(-runs="$runs" -seed=20261217 -reload=0 -use_cmp=0)
 else
   case "${2:-}" in '' | *[!0-9]*) echo "$usage" >&2; exit 2 ;; esac
   length=(-max_total_time="$2")
