@@ -21,8 +21,6 @@ import tempfile
 import time
 import zlib
 
-sys.dont_write_bytecode = True     # keep the source tree clean
-sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 from vorlix_e2e import Assets, Failure, Game, Xvfb, display_point, log, need_tools, shrink
 import screens as S

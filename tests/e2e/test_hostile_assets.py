@@ -26,8 +26,6 @@ import sys
 import tempfile
 import time
 
-sys.dont_write_bytecode = True     # keep the source tree clean
-sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 from hostile_assets import all_cases
 from vorlix_e2e import _running, guard_processes, log

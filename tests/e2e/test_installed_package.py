@@ -13,8 +13,6 @@ import re
 import shutil
 import sys
 
-sys.dont_write_bytecode = True     # keep the source tree clean
-sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 from vorlix_e2e import Assets, Failure, Session, need_tools, run_cases
 import screens as S

@@ -21,8 +21,6 @@ import tempfile
 
 import numpy as np
 
-sys.dont_write_bytecode = True     # keep the source tree clean
-sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 import vorlix_e2e
 from vorlix_e2e import SKIP, Assets, Failure, Session, log, need_tools, run_cases

@@ -14,42 +14,10 @@ import os
 import sys
 import time
 
-sys.dont_write_bytecode = True     # keep the source tree clean
-sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-
 from vorlix_e2e import (Assets, Failure, Session, SoundCapture, display_point, log, need_tools,
                         run_cases, shrink)
+import play
 import screens as S
-
-
-def start_game(game, assets, moves=True):
-    """From the instructions to a settled board in the chosen mode."""
-    S.press(game, assets, S.INSTRUCTIONS_PLAY)
-    game.park_pointer()
-    S.wait_choice(game, assets, moves_chosen=True)
-    if not moves:
-        S.press(game, assets, S.CHOICE_TIME)
-        game.park_pointer()
-        S.wait_choice(game, assets, moves_chosen=False)
-    S.press(game, assets, S.CHOICE_PLAY)
-    game.park_pointer()
-
-
-def swap(game, a, b):
-    game.click_canvas(*S.cell_centre(*a))
-    game.click_canvas(*S.cell_centre(*b))
-    game.park_pointer()
-
-
-def no_line_swap(board):
-    """Two neighbours with different faces whose exchange makes no line."""
-    good = set(S.moves_on(board))
-    for col in range(S.SIZE - 1):
-        for row in range(S.SIZE):
-            pair = ((col, row), (col + 1, row))
-            if pair not in good and board[pair[0]] != board[pair[1]]:
-                return pair
-    raise Failure("every swap on this board makes a line:\n" + S.board_text(board))
 
 
 def case_moves(run_dir, allowed=None, watch_loading=True, **session):
@@ -75,14 +43,10 @@ def case_moves(run_dir, allowed=None, watch_loading=True, **session):
         # The swap there and back is over too quickly to be sure of catching it; what
         # stays is the selection: its frame comes with the first press and goes with the
         # second, as the swap starts.
-        a, b = no_line_swap(board)
+        a, b = play.no_line_swap(board)
         log("   swapping %s and %s, which makes no line" % (a, b))
-        clean = shrink(S.game_background(assets))
-        frame = S.selector_frame(a)
-        game.click_canvas(*S.cell_centre(*a))
-        game.park_pointer()
-        game.wait_until("the selector around %s" % (a,),
-                        lambda: S.ratio_on(game.capture(), clean, frame) < 0.9, 5)
+        clean = play.clean_board(assets)
+        frame = play.wait_selected(game, a, clean)
         game.click_canvas(*S.cell_centre(*b))
         game.park_pointer()
         game.wait_for_screen("the selector around %s to go as the swap starts" % (a,), clean,
@@ -95,7 +59,7 @@ def case_moves(run_dir, allowed=None, watch_loading=True, **session):
 
         a, b = moves[0]
         log("   swapping %s and %s" % (a, b))
-        swap(game, a, b)
+        play.swap(game, a, b)
 
         def scored():
             shot = game.capture()
@@ -126,19 +90,11 @@ def case_gameover(run_dir, **session):
         S.reach_instructions(game, assets)
         # Timed from the press on PLAY, before the drain can start: however late the
         # screen is read, the time measured is never shorter than the energy lasted.
-        start_game(game, assets, moves=False)
+        play.start_game(game, assets, moves=False)
         began = time.monotonic()
         S.wait_board(game, reader, assets, stable=False)
 
-        # The energy drains by itself; the game notices it at the pointer's next
-        # crossing of a cell's edge.
-        spots = [display_point(*S.cell_centre(0, 0)), display_point(*S.cell_centre(1, 0))]
-        turn = [0]
-
-        def nudge():
-            turn[0] ^= 1
-            game.move(*spots[turn[0]])
-        shot = S.wait_gameover(game, assets, timeout=40, nudge=nudge)
+        shot = play.run_out_of_energy(game, assets)
         took = time.monotonic() - began
         log("   game over %.1f s after the press on PLAY" % took)
         if took < 3:
@@ -180,17 +136,13 @@ def case_selector(run_dir, **session):
     ends, whether cancelled on the cell itself or by a press on a far cell."""
     assets = Assets(run_dir)
     reader = S.BoardReader(assets)
-    clean = shrink(S.game_background(assets))
+    clean = play.clean_board(assets)
     with Session(run_dir, **session) as game:
         S.reach_instructions(game, assets)
-        start_game(game, assets)
+        play.start_game(game, assets)
         S.wait_board(game, reader, assets)
         for cell, cancel in (((3, 3), (3, 3)), ((0, 5), (6, 1))):
-            frame = S.selector_frame(cell)
-            game.click_canvas(*S.cell_centre(*cell))
-            game.park_pointer()
-            game.wait_until("the selector around %s" % (cell,),
-                            lambda: S.ratio_on(game.capture(), clean, frame) < 0.9, 5)
+            frame = play.wait_selected(game, cell, clean)
             game.click_canvas(*S.cell_centre(*cancel))
             game.park_pointer()
             try:
@@ -212,16 +164,16 @@ def case_restarts(run_dir, **session):
     reader = S.BoardReader(assets)
     with Session(run_dir, **session) as game:
         S.reach_instructions(game, assets)
-        start_game(game, assets)
+        play.start_game(game, assets)
         S.wait_board(game, reader, assets, stable=False)
         # Each round's clip (0.8 s) starts over at another point of its predecessor; the
         # waits only vary that point, nothing hangs on them.
         new_game = display_point(*S.button_centre(assets, S.GAME_NEW))
-        play = display_point(*S.button_centre(assets, S.CHOICE_PLAY))
+        choice_play = display_point(*S.button_centre(assets, S.CHOICE_PLAY))
         cells = [display_point(*S.cell_centre(*cell)) for cell in ((3, 3), (4, 3))]
         for gap in (0.0, 0.1, 0.2, 0.3, 0.45):
             time.sleep(gap)
-            game.click_all([new_game, play])
+            game.click_all([new_game, choice_play])
             game.click_all(cells)
         S.wait_board(game, reader, assets)
         game.quit_with_escape()

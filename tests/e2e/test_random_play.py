@@ -12,8 +12,6 @@ import random
 import sys
 import time
 
-sys.dont_write_bytecode = True     # keep the source tree clean
-sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 from vorlix_e2e import (Assets, DISPLAY_H, DISPLAY_W, Failure, Session, display_point, log,
                         need_tools, ratio_on, run_cases, shrink)

@@ -450,11 +450,21 @@ class Xvfb:
 # The game itself.
 
 class Watched:
-    """Waits on a running game, whatever shows it: a subclass gives check_alive(),
-    which fails once the game is gone, and capture(), the display as it is now.
-    Timeouts are a desktop's; a slower player of the game stretches them by slack."""
+    """A running game, whatever shows it (play.py says what a subclass gives): the waits
+    and the pointer steps in canvas terms. Timeouts are a desktop's; a slower player of
+    the game stretches them by slack."""
 
     slack = 1
+
+    def move_canvas(self, cx, cy):
+        self.move(*display_point(cx, cy))
+
+    def click_canvas(self, cx, cy):
+        self.click(*display_point(cx, cy))
+
+    def park_pointer(self):
+        """Moves the pointer to a spot where nothing reacts to it."""
+        self.move(1, 1)
 
     def wait_until(self, what, test, timeout, interval=0.05):
         """Polls test() until it returns a true value; fails after timeout seconds or
@@ -658,16 +668,6 @@ class Game(Watched):
                 w, h = line.split(":", 1)[1].strip().split("x")
                 return int(w), int(h)
         raise Failure("no window geometry: %s" % out)
-
-    def move_canvas(self, cx, cy):
-        self.move(*display_point(cx, cy))
-
-    def click_canvas(self, cx, cy):
-        self.click(*display_point(cx, cy))
-
-    def park_pointer(self):
-        """Moves the pointer to a spot where nothing reacts to it."""
-        self.move(1, 1)
 
     def key(self, name):
         self._do("key", "--window", self.window, name)
