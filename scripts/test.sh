@@ -82,7 +82,7 @@ device_start=$SECONDS
 bash "$root/scripts/device.sh" --prepare
 # Debian's own Python, which has python3-numpy, -pil and -xlib, whatever python3 comes
 # first on PATH; the screen models read the places the release build wrote.
-VORLIX_PLACES="$root/build/release/places.json" timeout 420 /usr/bin/python3 -B \
+PYTHONPATH="$root/tests/pylib" VORLIX_PLACES="$root/build/release/places.json" timeout 420 /usr/bin/python3 -B \
   "$root/tests/device/test_device.py" --time-limit 360
 echo "== emulated handheld took $((SECONDS - device_start)) s"
 # --- end of the emulated handheld block
@@ -99,8 +99,8 @@ package_apt=(env DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=6
 (cd "$root" && $package_sudo "${package_apt[@]}" install ./build/deb/vorlix_*.deb)
 package_rc=0
 # Debian's Python, with the harness's libraries; the places the release build wrote.
-VORLIX_PLACES="$root/build/release/places.json" /usr/bin/python3 -B \
-  "$root/tests/e2e/test_installed_package.py" || package_rc=$?
+PYTHONPATH="$root/tests/pylib" VORLIX_PLACES="$root/build/release/places.json" /usr/bin/python3 -B \
+  -m pytest -c "$root/tests/pytest.ini" "$root/tests/e2e/test_installed_package.py" || package_rc=$?
 $package_sudo "${package_apt[@]}" purge vorlix
 [ $package_rc = 0 ] || { echo "the installed package did not play"; exit 1; }
 [ ! -e /usr/games/vorlix ] && [ ! -e /usr/share/games/vorlix ] ||
