@@ -15,9 +15,7 @@ for shift in "${@:-3 2}"; do
 done
 # The screen models read the canvas places from the native build's places.json, written
 # by a small program built from the game's headers (the same on both architectures).
-cmake -S "$root" -B "$root/build/release" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DVORLIX_TESTS=ON >/dev/null
-cmake --build "$root/build/release" --target vorlix_places >/dev/null
+bash "$root/scripts/build.sh" --target vorlix_places release >/dev/null
 # Debian's own Python, which has python3-numpy, -pil and -xlib, whatever python3 comes
 # first on PATH.
 PYTHONPATH="$root/tests/pylib" VORLIX_PLACES="$root/build/release/places.json" exec /usr/bin/python3 -B \

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Runs one fuzz target for a while on the clang build with AddressSanitizer,
 # UndefinedBehaviorSanitizer and libFuzzer (build/fuzz).
-#   scripts/fuzz.sh [--sdl12-compat] clip|picture|font SECONDS
-#   scripts/fuzz.sh [--sdl12-compat] --runs N clip|picture|font
+#   scripts/fuzz.sh [--no-build] [--sdl12-compat] clip|picture|font SECONDS
+#   scripts/fuzz.sh [--no-build] [--sdl12-compat] --runs N clip|picture|font
 # The corpus grows in build/fuzz/corpus/TARGET, starting from the seeds made at build
 # time; a failing input is written to build/fuzz/crashes/TARGET/ and fails the run.
 # An allocation of more than 64 MiB counts as a failure, as does a memory fault.
@@ -11,9 +11,16 @@
 # then model; its failing inputs go to build/fuzz/crashes/TARGET-sdl12-compat/.
 # With --runs the target runs N inputs from a fixed seed and the seeds alone instead of
 # for a time: it tries the same inputs on any machine, however loaded (CI's form).
+# --no-build runs what was built before (scripts/build.sh fuzz), so that several runs can
+# share the tree at once.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-usage="usage: $0 [--sdl12-compat] clip|picture|font SECONDS | [--sdl12-compat] --runs N clip|picture|font"
+usage="usage: $0 [--no-build] [--sdl12-compat] clip|picture|font SECONDS | [--no-build] [--sdl12-compat] --runs N clip|picture|font"
+build_it=yes
+if [ "${1:-}" = --no-build ]; then
+  build_it=no
+  shift
+fi
 compat=no
 if [ "${1:-}" = --sdl12-compat ]; then
   compat=yes
@@ -40,8 +47,7 @@ else
   length=(-max_total_time="$2")
 fi
 
-CC=clang CXX=clang++ bash "$root/scripts/build.sh" fuzz -DVORLIX_SANITIZE=address \
-  -DVORLIX_FUZZ=ON -DVORLIX_TESTS=OFF -DVORLIX_BENCH=OFF
+[ $build_it = no ] || bash "$root/scripts/build.sh" fuzz
 build=$root/build/fuzz
 corpus=$build/corpus/$target
 crashes=$build/crashes/$target

@@ -12,6 +12,9 @@ set -euo pipefail
 
 packages=(
   build-essential cmake pkg-config
+  # Every build compiles through it (cmake/ccache.cmake): a new tree or clone reuses what
+  # was compiled before.
+  ccache
   libsdl1.2-dev libsdl-ttf2.0-dev libx11-dev
   libcairo2-dev
   # The labels drawn into the pictures (DejaVu); fontTools draws the game's text font

@@ -15,6 +15,11 @@ rm -rf "$out"
 mkdir -p "$src"
 # The tree as it stands, edits included, without build trees and git's own files.
 tar -C "$root" --exclude=./build --exclude=./.git -cf - . | tar -C "$src" -xf -
+# debhelper gives the build an empty home: ccache's folder is named, so that the package
+# build shares the cache every other build uses.
+if command -v ccache >/dev/null; then
+  export CCACHE_DIR=${CCACHE_DIR:-$(ccache -k cache_dir)}
+fi
 (cd "$src" && dpkg-buildpackage -us -uc -b -J"$(nproc)")
 rm -rf "$src"
 ls "$out"

@@ -25,6 +25,9 @@ qemu-arm -h | grep -- '^-plugin' >/dev/null ||
 
 OUT=$(mktemp -d)
 trap 'rm -rf "$OUT"' EXIT
+# Set when the heavy scenario's pixels differ from the recorded ones: the figures are
+# still all printed and written, and the run fails at the end.
+different=0
 
 # qemu-plugin.h of the installed qemu-user's own source package. Its deb-src twin of each
 # of the machine's Debian sources goes into a private apt state in a scratch folder.
@@ -138,6 +141,7 @@ if diff -q "$ROOT/bench/heavy_tick_sums.txt" "$OUT/sums.txt" >/dev/null; then
   echo "ARM heavy scenario: the recorded seen canvas, display and canvas after each of the 40 ticks"
 else
   echo "ARM heavy scenario: DIFFERENT pixels"; diff "$ROOT/bench/heavy_tick_sums.txt" "$OUT/sums.txt" | head -5 || true
+  different=1
 fi
 
 . "$OUT/values"
@@ -148,3 +152,7 @@ printf "flip      one flip: largest of 10 %d, mean %d instructions\n" "$arm_flip
 printf "heavy     heaviest tick with its flip: %d instructions (tick %d)\n" "$arm_tick" "$arm_tick_at"
 printf "start-up  chain to the instructions screen %d; outside the fades' steps %d\n" "$arm_chain" "$arm_outside"
 [ -z "$VALUES" ] || cp "$OUT/values" "$VALUES"
+if [ $different = 1 ]; then
+  echo "perf-arm.sh: DIFFERENT pixels above" >&2
+  exit 1
+fi

@@ -19,7 +19,7 @@
 set -euo pipefail
 
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
-BUILD=${VORLIX_PERF_BUILD:-$ROOT/build/perf}
+BUILD=$ROOT/build/perf
 WINDOW=20
 PLAY=30
 RUN_BENCH=0
@@ -35,13 +35,14 @@ for tool in valgrind callgrind_annotate callgrind_control /usr/bin/time; do
   command -v "$tool" >/dev/null || { echo "perf.sh: $tool is needed" >&2; exit 1; }
 done
 
-cmake -S "$ROOT" -B "$BUILD" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVORLIX_BENCH=ON >/dev/null
-cmake --build "$BUILD" -j2 --target vorlix vorlix_tick_probe vorlix_startup_probe \
-  vorlix_run_probe vorlix_display_format_check vorlix_fade_blend_bench >/dev/null
+bash "$ROOT/scripts/build.sh" perf >/dev/null
 B=$BUILD/bench
 export SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy
 OUT=$(mktemp -d)
 trap 'rm -rf "$OUT"' EXIT
+# Set when a picture differs from the one it must match: the figures are still all
+# printed, and the run fails at the end.
+different=0
 
 echo "# Vorlix performance figures, $(date -u +%Y-%m-%d), $(uname -m), $(nproc) cores,"
 echo "# $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2- | sed 's/^ *//')"
@@ -67,6 +68,7 @@ if diff -q "$ROOT/bench/heavy_tick_sums.txt" "$OUT/sums.txt" >/dev/null; then
   echo "same seen canvas, display and canvas after each of the 40 ticks"
 else
   echo "DIFFERENT pixels:"; diff "$ROOT/bench/heavy_tick_sums.txt" "$OUT/sums.txt" | head -5 || true
+  different=1
 fi
 
 # Callgrind counts of a probe run, counting only inside $2; prints the per-call counts.
@@ -217,7 +219,7 @@ echo "          (its dump $main_total, less the event loop's ${event_loop:-0}; o
 
 echo
 echo "## 6. The device budget's rows on 32-bit ARM (armhf under qemu-arm, counting plugin)"
-bash "$ROOT/scripts/perf-arm.sh" "$OUT/arm.txt"
+bash "$ROOT/scripts/perf-arm.sh" "$OUT/arm.txt" || different=1
 . "$OUT/arm.txt"
 
 echo
@@ -255,4 +257,8 @@ if [ $RUN_BENCH = 1 ]; then
   echo "## Google Benchmark"
   cmake --build "$BUILD" -j2 --target vorlix_bench >/dev/null
   "$B/vorlix_bench"
+fi
+if [ $different = 1 ]; then
+  echo "perf.sh: DIFFERENT pixels above: the figures are of a drawing that changed" >&2
+  exit 1
 fi

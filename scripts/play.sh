@@ -12,6 +12,6 @@ if [ -z "${SDL_VIDEODRIVER-}" ] && [ -z "${DISPLAY-}" ] && [ -z "${WAYLAND_DISPL
   exit 1
 fi
 bash "$root/scripts/install-deps.sh"
-bash "$root/scripts/build.sh" play -DVORLIX_TESTS=OFF -DVORLIX_BENCH=OFF
+bash "$root/scripts/build.sh" play
 cmake --install "$root/build/play" --prefix "$root/build/play/installed" >/dev/null
 exec "$root/build/play/installed/games/vorlix"

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds Vorlix, plays it in a virtual X server and saves each screen as the 320x240
 # display shows it into docs/screens/*.png.
-# Usage: scripts/screenshots.sh [build name, default release]
+# Usage: scripts/screenshots.sh [preset, default release]
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 name=${1:-release}

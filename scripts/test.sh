@@ -6,13 +6,65 @@
 # (scripts/device.sh), and the Debian package.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
+
+# --- Each stage timed: `stage NAME` ends the one before and starts the next; the table
+# of stage times is printed at the end, also when a stage fails or the run is stopped.
+stage_names=()
+stage_times=()
+stage_name=""
+stage_start=$SECONDS
+stage_end() {
+  [ -n "$stage_name" ] || return 0
+  stage_names+=("$stage_name${1:+ ($1)}")
+  stage_times+=($((SECONDS - stage_start)))
+  echo "== $stage_name took $((SECONDS - stage_start)) s${1:+ ($1)}"
+  stage_name=""
+}
+stage() {
+  stage_end
+  stage_name=$1
+  stage_start=$SECONDS
+  echo "== $1"
+}
+stage_table() {
+  local i
+  echo "== stage times"
+  for i in "${!stage_names[@]}"; do
+    printf '%6d s  %s\n' "${stage_times[$i]}" "${stage_names[$i]}"
+  done
+  printf '%6d s  all\n' "$SECONDS"
+}
+# The Debian package, while it is installed: purged however the run ends.
+package_installed=0
+package_sudo=""
+[ "$(id -u)" -eq 0 ] || package_sudo="sudo"
+package_apt=(env DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=600 -y)
+package_purge() {
+  $package_sudo "${package_apt[@]}" purge vorlix
+  package_installed=0
+}
+finish() {
+  local rc=$?
+  trap - EXIT INT TERM
+  if [ $rc -ne 0 ]; then stage_end "failed, exit $rc"; else stage_end; fi
+  [ $package_installed = 0 ] || package_purge || true
+  stage_table
+  exit $rc
+}
+trap finish EXIT
+trap 'exit 130' INT
+trap 'exit 143' TERM
+# --- end of the stage timing
+
+stage "install what is missing"
 # Everything at once, the package's and the armhf cross build's included: one apt-get
 # update on a new machine.
 bash "$root/scripts/install-deps.sh" --test --package --armhf --device
 jobs=$(nproc)
 
-echo "== release build: unit, install and end-to-end tests"
-bash "$root/scripts/build.sh" release -DVORLIX_TESTS=ON
+stage "release build"
+bash "$root/scripts/build.sh" release
+stage "release: unit, install and end-to-end tests"
 (cd "$root/build/release" && ctest --output-on-failure -j"$jobs")
 
 # Any sanitizer report fails the run: ASan and UBSan stop the program at the first one,
@@ -29,12 +81,13 @@ fi
 # launcher: on sdl12-compat the sanitizers also report SDL 2's and D-Bus's own leaks at
 # exit and a lock order inside SDL 2's start-up, none of them the game's.
 for kind in address thread; do
-  echo "== sanitizer build: $kind"
-  bash "$root/scripts/build.sh" "san-$kind" -DCMAKE_BUILD_TYPE=Debug -DVORLIX_SANITIZE="$kind" -DVORLIX_BENCH=OFF
-  skip='e2e_broken_assets|install_layout|e2e_launcher'
+  stage "sanitizer build: $kind"
+  bash "$root/scripts/build.sh" "san-$kind"
+  skip='broken-assets|install|launcher'
   # The hostile-file runs hunt memory faults on SDL's way in: AddressSanitizer only.
-  [ "$kind" = address ] || skip="$skip|e2e_hostile_assets"
-  (cd "$root/build/san-$kind" && ctest --output-on-failure -j"$jobs" -E "$skip")
+  [ "$kind" = address ] || skip="$skip|hostile"
+  stage "sanitizer tests: $kind"
+  (cd "$root/build/san-$kind" && ctest --output-on-failure -j"$jobs" -LE "^($skip)\$")
 done
 
 # --- fuzzing: each fuzz target on the clang build with ASan, UBSan and libFuzzer
@@ -43,15 +96,32 @@ done
 # seed, so a clean clone tries the same inputs every time, however loaded the machine:
 # the search for new faults is the longer timed runs by hand (scripts/fuzz.sh TARGET
 # SECONDS), whose finds come back here as regression files.
-echo "== fuzz targets, counted runs"
-bash "$root/scripts/fuzz.sh" --runs 150000 clip
-bash "$root/scripts/fuzz.sh" --runs 90000 picture
-bash "$root/scripts/fuzz.sh" --runs 18000 font
+# A run takes one core: two at a time, each in its own log, shown when it is done.
+stage "fuzz build"
+bash "$root/scripts/build.sh" fuzz
+stage "fuzz targets, counted runs"
+fuzz_logs=$(mktemp -d)
+fuzz_pair() {
+  local pids=() i=0 rc=0 run
+  for run in "$@"; do
+    # shellcheck disable=SC2086
+    bash "$root/scripts/fuzz.sh" --no-build $run > "$fuzz_logs/$i.log" 2>&1 &
+    pids+=($!)
+    i=$((i + 1))
+  done
+  for i in "${!pids[@]}"; do
+    wait "${pids[$i]}" || rc=1
+    echo "-- scripts/fuzz.sh ${*:$((i + 1)):1}"
+    cat "$fuzz_logs/$i.log"
+  done
+  return $rc
+}
+fuzz_pair "--runs 150000 clip" "--runs 90000 picture"
 # The launcher plays on sdl12-compat on a desktop, where SDL 2 reads the clips and
 # pictures: the two targets whose checks model it, a shorter while there too.
-echo "== fuzz targets on sdl12-compat, counted runs"
-bash "$root/scripts/fuzz.sh" --sdl12-compat --runs 50000 clip
-bash "$root/scripts/fuzz.sh" --sdl12-compat --runs 30000 picture
+fuzz_pair "--runs 18000 font" "--sdl12-compat --runs 50000 clip"
+fuzz_pair "--sdl12-compat --runs 30000 picture"
+rm -rf "$fuzz_logs"
 # --- end of the fuzz block
 
 # --- 32-bit ARM (armhf), the device class: the game and its unit tests cross-built
@@ -64,47 +134,45 @@ bash "$root/scripts/fuzz.sh" --sdl12-compat --runs 30000 picture
 # The build carries UndefinedBehaviorSanitizer: qemu-user does not trap an unaligned
 # access as a device may, UBSan's alignment check does; it also sees 32-bit overflows.
 # Its runtime is linked in statically: the armhf shared one is not installed.
-echo "== armhf cross build: unit tests under qemu-user"
-armhf_start=$SECONDS
+stage "armhf cross build"
 bash "$root/scripts/build-armhf.sh" armhf-ubsan -DVORLIX_TESTS=ON \
   -DCMAKE_CXX_FLAGS="-fsanitize=undefined -fno-sanitize-recover=all" \
   -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=undefined -static-libubsan"
+stage "armhf: unit tests under qemu-user"
 (cd "$root/build/armhf-ubsan" &&
   ctest -L unit --no-tests=error --output-on-failure -j"$jobs")
-echo "== armhf build and unit tests took $((SECONDS - armhf_start)) s"
 # --- end of the armhf block
 
 # --- The emulated handheld: the armhf release build booted on Debian's armmp kernel under
 # qemu-system-arm (scripts/device.sh) and played through QEMU's monitor at -icount
 # shift=3, its sound captured. The test has its own time limit; timeout is the backstop.
-echo "== emulated handheld: boot, play, sound"
-device_start=$SECONDS
+stage "emulated handheld: build"
 bash "$root/scripts/device.sh" --prepare
+stage "emulated handheld: boot, play, sound"
 # Debian's own Python, which has python3-numpy, -pil and -xlib, whatever python3 comes
 # first on PATH; the screen models read the places the release build wrote.
 PYTHONPATH="$root/tests/pylib" VORLIX_PLACES="$root/build/release/places.json" timeout 420 /usr/bin/python3 -B \
   "$root/tests/device/test_device.py" --time-limit 360
-echo "== emulated handheld took $((SECONDS - device_start)) s"
 # --- end of the emulated handheld block
 
 # --- The Debian package: built (scripts/package.sh), checked by lintian, installed with
 # apt, started from its menu entry's command under Xvfb and quit with Escape, then purged
 # (also when the start fails). Needs root or sudo, as installing does.
-echo "== Debian package: build, lintian, install, play, purge"
+stage "Debian package: build"
 bash "$root/scripts/package.sh"
+stage "Debian package: lintian, install, play, purge"
 lintian --fail-on error,warning "$root"/build/deb/*.deb
-package_sudo=""
-[ "$(id -u)" -eq 0 ] || package_sudo="sudo"
-package_apt=(env DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=600 -y)
+package_installed=1
 (cd "$root" && $package_sudo "${package_apt[@]}" install ./build/deb/vorlix_*.deb)
 package_rc=0
 # Debian's Python, with the harness's libraries; the places the release build wrote.
 PYTHONPATH="$root/tests/pylib" VORLIX_PLACES="$root/build/release/places.json" /usr/bin/python3 -B \
   -m pytest -c "$root/tests/pytest.ini" "$root/tests/e2e/test_installed_package.py" || package_rc=$?
-$package_sudo "${package_apt[@]}" purge vorlix
+package_purge
 [ $package_rc = 0 ] || { echo "the installed package did not play"; exit 1; }
 [ ! -e /usr/games/vorlix ] && [ ! -e /usr/share/games/vorlix ] ||
   { echo "files of the package are left after the purge"; exit 1; }
 # --- end of the package block
 
+stage_end
 echo "== all tests passed"

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include <unistd.h>
@@ -406,6 +407,11 @@ int discontinue_after_looks = -1;  // looks still to pass before the stop; -1 = 
 
 }  // namespace
 
+// The wrapped symbol is spelled out in the link options (tests/CMakeLists.txt): a rename
+// or a new signature must not leave the seam wrapping nothing. Another name or signature
+// fails here; a symbol that is gone fails the link, as __real_ then names nothing.
+static_assert(std::is_same_v<decltype(&Swap_Animation::EOL), int (Swap_Animation::*)()>,
+              "the link wraps _ZN14Swap_Animation3EOLEv: spell the new name there and here");
 extern "C" int __real__ZN14Swap_Animation3EOLEv(Swap_Animation* swap);
 
 extern "C" int __wrap__ZN14Swap_Animation3EOLEv(Swap_Animation* swap) {
@@ -431,7 +437,8 @@ TEST_F(Swap_Test, SwapStoppedRightAfterTheTicksLookStillShowsItsEnd) {
     tick();  // half-way
     discontinue_after_looks = 0;
     tick();
-    discontinue_after_looks = -1;
+    // The tick's look went through the wrapper (not a call the compiler kept inside).
+    ASSERT_EQ(discontinue_after_looks, -1) << "the animator's look at the swap was not wrapped";
     tick();
     EXPECT_EQ(screen->swap_anim.load(), nullptr);
     EXPECT_TRUE(same_pixels(canvas, expected));

@@ -983,7 +983,7 @@ std::vector<char> slurp(const std::filesystem::path& p) {
 
 TEST(Generator, TwoRunsGiveTheSameBytes) {
     namespace fs = std::filesystem;
-    const std::string generator = std::string(VORLIX_BINARY_DIR) + "/tools/vorlix_make_assets";
+    const std::string generator = VORLIX_GENERATOR;
     ASSERT_TRUE(fs::exists(generator));
     fs::path base = fs::temp_directory_path() / ("vorlix_assets_" + std::to_string(::getpid()));
     fs::remove_all(base);
