@@ -31,6 +31,7 @@ WHITE = 0xFFFFFF
 BOARD_X, BOARD_Y = places.board_left, places.board_top
 CELL_DX, CELL_DY, FACE = places.cell_step_x, places.cell_step_y, places.face_size
 
+
 class Failure(Exception):
     """A check of the game failed."""
 
