@@ -152,8 +152,9 @@ def main():
     builder.setupNameTable({"familyName": "Vorlix", "styleName": "Bold",
                             "psName": "Vorlix-Bold", "version": "Version 1.0",
                             "copyright": "Copyright the Vorlix developers; the game's licence"})
+    # Embedding unrestricted (fsType 0): the font is under the game's own free licence.
     builder.setupOS2(sTypoAscender=UNITS_PER_EM, sTypoDescender=0, sTypoLineGap=0,
-                     usWinAscent=UNITS_PER_EM, usWinDescent=0, usWeightClass=700,
+                     usWinAscent=UNITS_PER_EM, usWinDescent=0, usWeightClass=700, fsType=0,
                      fsSelection=0x20)
     builder.setupPost()
     # The same bytes from every build: a fixed date, not the build's.
