@@ -299,7 +299,8 @@ TEST(Asset_Checks, WavCheckWalksAsSdl) {
             EXPECT_FALSE(sdl_loads(make_wav(c.wav))) << c.name;
         }
         if (running == Sdl_Library::compat && c.sdl2_loads_part_frames) {
-            EXPECT_TRUE(sdl_loads(make_wav(c.wav))) << c.name << ": the check's refusal, not SDL 2's";
+            EXPECT_TRUE(sdl_loads(make_wav(c.wav)))
+                << c.name << ": the check's refusal, not SDL 2's";
         }
     }
     // SDL 2 reads such files more leniently; the check refuses them all the same.

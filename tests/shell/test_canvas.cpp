@@ -490,7 +490,7 @@ TEST_F(Text, DrawTextFlips) {
 // The text font's design, read from the glyph table the build draws it from: each glyph
 // 3 by 5 cells, each cell a block of canvas pixels whose size depends on the point size.
 struct Font_Design {
-    std::map<int, std::pair<int, int>> cells;     // point size: columns, rows of a cell
+    std::map<int, std::pair<int, int>> cells;         // point size: columns, rows of a cell
     std::map<char, std::vector<std::string>> glyphs;  // '#' ink, '.' paper, top row first
 };
 
@@ -510,7 +510,7 @@ Font_Design read_font_design() {
         } else if (first == "glyph") {
             std::string which;
             words >> which;
-            glyph = which.size() == 1 ? &design.glyphs[which[0]]
+            glyph = which.size() == 1  ? &design.glyphs[which[0]]
                     : which == "space" ? &design.glyphs[' ']
                                        : nullptr;
         } else if (glyph != nullptr) {
@@ -581,8 +581,8 @@ struct Text_Kind {
     const char* text;
 };
 const Text_Kind text_kinds[] = {
-    {"score box", 16, "1234567890"},     {"percentage", 16, "1234567890%"},
-    {"final score", 30, "1234567890"},   {"points", 32, "+1234567890"},
+    {"score box", 16, "1234567890"},         {"percentage", 16, "1234567890%"},
+    {"final score", 30, "1234567890"},       {"points", 32, "+1234567890"},
     {"round banner", 40, "Round1234567890"},
 };
 
@@ -654,8 +654,8 @@ TEST_F(Text, TheTenDigitsStayDistinctOnTheDisplay) {
                 for (int a = 0; a < 10; a++)
                     for (int b = a + 1; b < 10; b++)
                         EXPECT_NE(shown[a], shown[b])
-                            << a << " and " << b << " look alike at size " << size
-                            << ", drawn at (" << left << ", " << top << ")";
+                            << a << " and " << b << " look alike at size " << size << ", drawn at ("
+                            << left << ", " << top << ")";
             }
 }
 

@@ -56,9 +56,9 @@ def read_table(path):
     return cells, glyphs
 
 
-def outline(rows, pen):
+def outline(rows, pen, cells):
     """The ink as one rectangle per run of cells in a row, on the outline grid."""
-    columns, cell_rows = CELLS[OUTLINE_SIZE]
+    columns, cell_rows = cells[OUTLINE_SIZE]
     unit = UNITS_PER_EM // OUTLINE_SIZE  # font units a pixel at OUTLINE_SIZE
     width, height = columns * unit, cell_rows * unit
     left = width // 2
@@ -82,9 +82,9 @@ def outline(rows, pen):
             c = end
 
 
-def strike_xml(index, size, glyph_order, glyphs):
+def strike_xml(index, size, cells, glyph_order, glyphs):
     """One strike of the EBLC and EBDT tables, as fontTools reads them from XML."""
-    columns, rows = CELLS[size]
+    columns, rows = cells[size]
     width, height = GLYPH_COLUMNS * columns, GLYPH_ROWS * rows
     advance, bearing = (GLYPH_COLUMNS + 1) * columns, columns // 2
     line = (f'<ascender value="{size}"/><descender value="0"/>'
@@ -123,14 +123,13 @@ def strike_xml(index, size, glyph_order, glyphs):
 
 
 def main():
-    global CELLS
     if len(sys.argv) != 3:
         sys.exit("usage: make_font.py glyphs.txt out.ttf")
-    CELLS, glyphs = read_table(sys.argv[1])
+    cells, glyphs = read_table(sys.argv[1])
     if glyphs[0][0] is not None:
         sys.exit("the table's first glyph must be notdef")
     glyph_order = [name for _, name, _ in glyphs]
-    columns = CELLS[OUTLINE_SIZE][0]
+    columns = cells[OUTLINE_SIZE][0]
     unit = UNITS_PER_EM // OUTLINE_SIZE
     advance = (GLYPH_COLUMNS + 1) * columns * unit
 
@@ -140,7 +139,7 @@ def main():
     drawn = {}
     for _, name, rows in glyphs:
         pen = TTGlyphPen(None)
-        outline(rows, pen)
+        outline(rows, pen, cells)
         drawn[name] = pen.glyph()
     builder.setupGlyf(drawn)
     builder.setupHorizontalMetrics(
@@ -152,16 +151,17 @@ def main():
     builder.setupNameTable({"familyName": "Vorlix", "styleName": "Bold",
                             "psName": "Vorlix-Bold", "version": "Version 1.0",
                             "copyright": "Copyright the Vorlix developers; the game's licence"})
+    # Embedding unrestricted (fsType 0): the font is under the game's own free licence.
     builder.setupOS2(sTypoAscender=UNITS_PER_EM, sTypoDescender=0, sTypoLineGap=0,
-                     usWinAscent=UNITS_PER_EM, usWinDescent=0, usWeightClass=700,
+                     usWinAscent=UNITS_PER_EM, usWinDescent=0, usWeightClass=700, fsType=0,
                      fsSelection=0x20)
     builder.setupPost()
     # The same bytes from every build: a fixed date, not the build's.
     builder.updateHead(macStyle=1, created=0, modified=0)
     builder.font.recalcTimestamp = False
 
-    sizes = sorted(CELLS)
-    parts = [strike_xml(i, size, glyph_order, glyphs) for i, size in enumerate(sizes)]
+    sizes = sorted(cells)
+    parts = [strike_xml(i, size, cells, glyph_order, glyphs) for i, size in enumerate(sizes)]
     xml = ('<?xml version="1.0" encoding="UTF-8"?><ttFont>'
            '<EBLC><header version="2.0"/>' + "".join(p[0] for p in parts) + "</EBLC>"
            '<EBDT><header version="2.0"/>' + "".join(p[1] for p in parts) + "</EBDT>"
