@@ -17,6 +17,7 @@ REGRESSIONS = {
         "data-shorter-than-a-frame.wav": "data chunk shorter than a frame",
         "riff-ends-before-data.wav": "RIFF length ends before the data chunk",
         "stereo-block-of-3.wav": "stereo, block align 3",
+        "mono-block-of-1-odd-samples.wav": "16-bit mono, block align 1, odd samples",
         "empty-list-chunk.wav": "empty LIST chunk",
         "no-length-word.wav": "honest without a length word",
         "wave-in-length-word.wav": "WAVE in the length word",

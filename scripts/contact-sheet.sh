@@ -54,6 +54,38 @@ for f in "$run"/graphics/*.bmp; do
 done
 for f in "$run"/graphics/buttons/*.bmp "$run"/graphics/faces/*.bmp; do add "$f"; done
 
+# The game's texts at their sizes, from the font's bitmap strikes as FreeType takes them,
+# black on white on the canvas and shown as the display shows them.
+texts() {
+  /usr/bin/python3 -B -c '
+import sys
+import numpy as np
+from PIL import Image
+from fontTools.ttLib import TTFont
+font = TTFont(sys.argv[1])
+cmap = font.getBestCmap()
+strikes = {s.bitmapSizeTable.ppemY: d for s, d in zip(font["EBLC"].strikes, font["EBDT"].strikeData)}
+for n, (what, size, text) in enumerate([
+        ("score box", 16, "1234567890"), ("percentage", 16, "75%"), ("final score", 30, "770"),
+        ("points", 32, "+120"), ("round banner", 40, "Round12")]):
+    glyphs = [strikes[size][cmap[ord(c)]] for c in text]
+    width = sum(g.metrics.Advance for g in glyphs)
+    canvas = np.full((size + 1, width), 255, np.uint8)
+    x = 0
+    for g in glyphs:
+        m = g.metrics
+        for r in range(m.height):
+            bits = np.unpackbits(np.frombuffer(g.getRow(r, metrics=m), np.uint8))[:m.width]
+            row = canvas[size - m.BearingY + r, x + m.BearingX:x + m.BearingX + m.width]
+            row[bits == 1] = 0
+        x += m.Advance
+    rows = (np.arange((canvas.shape[0] * 240 + 519) // 520) * ((520 << 16) // 240)) >> 16
+    Image.fromarray(canvas[rows][:, ::2]).save("%s/text-%d.png" % (sys.argv[2], n))
+    with open("%s/text-%d.txt" % (sys.argv[2], n), "w") as f:
+        f.write("text: %s, %d pt" % (what, size))' "$1" "$2"
+}
+texts "$run/graphics/fonts/arialbd.ttf" "$work"
+
 font=/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf
 sheet() {  # sheet OUT GEOMETRY TILES...: one labelled montage of uniform cells
   local out=$1 geometry=$2 args=() img
@@ -65,7 +97,7 @@ sheet() {  # sheet OUT GEOMETRY TILES...: one labelled montage of uniform cells
     -fill '#e0e0e0' -font "$font" -pointsize 10 "$out"
 }
 big=() small=()
-for img in "$work"/[0-9]*.png; do
+for img in "$work"/[0-9]*.png "$work"/text-*.png; do
   if [ "$(identify -format %w "$img")" -eq 320 ]; then big+=("$img"); else small+=("$img"); fi
 done
 sheet "$work/big.png" '320x240+6+6' "${big[@]}"

@@ -68,7 +68,7 @@ mkdir -p "$corpus" "$crashes"
 
 # Inputs up to 64 KiB: room for every header and small pictures, clips and fonts whole,
 # while a mutation of a full-screen background would cost a hundred times more per run
-# (the game's own 72 KB font is cut there too). The checks' size bounds are tested apart from the fuzzer.
+# (the game's own font, under 9 KB, is whole). The checks' size bounds are tested apart from the fuzzer.
 max_len=65536
 
 # Reports stop the run at once; libFuzzer then saves the input.

@@ -17,8 +17,9 @@ packages=(
   ccache
   libsdl1.2-dev libsdl-ttf2.0-dev libx11-dev
   libcairo2-dev
-  # The labels drawn into the pictures (DejaVu), and the game's own text font (Monoid).
-  fonts-dejavu-core fonts-monoid-loose
+  # The labels drawn into the pictures (DejaVu); fontTools draws the game's text font
+  # from its glyph table (tools/font).
+  fonts-dejavu-core python3-fonttools
   # The desktop launcher: SDL 1.2 on SDL 2, and xdpyinfo to see the display answer and
   # measure the screen for the scale.
   libsdl1.2-compat x11-utils

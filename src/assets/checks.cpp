@@ -70,7 +70,9 @@ std::size_t next_chunk(const Riff_Chunk& chunk, Sdl_Library library) {
 
 // Both: PCM that the converter's table handles (see min_clip_rate). compat: SDL 2
 // refuses a block of 0 bytes ("invalid block alignment") or one that does not divide a
-// sample frame ("unsupported block alignment").
+// sample frame ("unsupported block alignment"); a smaller block that divides it, SDL 2
+// takes as the frame, and then hands back a part frame at the end of odd samples, whose
+// missing byte its converter reads: one whole frame only.
 bool fmt_is_playable(const Byte_Reader& file, const Riff_Chunk& fmt, Sdl_Library library) {
     std::uint32_t encoding = 0, channels = 0, rate = 0, block = 0, bits = 0;
     if (fmt.length < 16) return false;  // SDL reads the 16 bytes of the PCM fields
@@ -82,7 +84,7 @@ bool fmt_is_playable(const Byte_Reader& file, const Riff_Chunk& fmt, Sdl_Library
     if (encoding != wav_pcm || (channels != 1 && channels != 2) || rate < min_clip_rate ||
         rate > max_clip_rate || (bits != 8 && bits != 16))
         return false;
-    return library != Sdl_Library::compat || (block >= 1 && (channels * bits / 8) % block == 0);
+    return library != Sdl_Library::compat || block == channels * bits / 8;
 }
 
 // --- BMP ---

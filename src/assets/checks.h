@@ -51,8 +51,9 @@ bool read_asset_file(const char* path, std::vector<unsigned char>* bytes);
 // and from offset 8 when the length word reads "WAVE".
 // compat: "RIFF", its length and "WAVE"; a pad byte after an odd length, as RIFF has
 // it; the data chunk's header before the end the RIFF length gives, unless that length
-// is 0 (SDL 2 looks no further), and at most 10000 chunks up to it; a block that
-// divides a sample frame (SDL 2 refuses the others).
+// is 0 (SDL 2 looks no further), and at most 10000 chunks up to it; a block of one
+// whole sample frame (SDL 2 refuses blocks that do not divide one, and reads past a
+// smaller block's part frame).
 bool wav_is_safe(const unsigned char* data, std::size_t size, Sdl_Library library);
 
 // A BMP file that the library's loader takes safely and the game can use. Both: 1 to

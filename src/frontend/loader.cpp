@@ -3,7 +3,6 @@
 #include "frontend/loader.h"
 
 #include <cstdio>
-#include <iterator>
 
 #include "assets/loading.h"
 #include "assets/pictures.h"
@@ -56,130 +55,116 @@ void load_faces_and_check() {
             face_max, min_faces_in_play);
 }
 
-// The 40 steps behind the progress bar, in the order the bar counts them.
-using Load_Step = void (*)();
-const Load_Step load_steps[] = {
-    [] { screen_intro2 = main_game->make_screen("graphics/backround_intro2.bmp"); },
-    [] {
-        screen_game = main_game->make_screen("graphics/backround_game.bmp");
-        game_backround = main_game->get_screen(screen_game)->get_backround();
-    },
-    [] { screen_gameover = main_game->make_screen("graphics/backround_gameover.bmp"); },
-    [] { screen_instructions = main_game->make_screen("graphics/backround_instructions.bmp"); },
-    [] { screen_playchoice = main_game->make_screen("graphics/backround_playchoice.bmp"); },
-    [] {
-        screen_instructions_button_play =
-            make_named_button(screen_instructions, instructions_play_button,
-                              "graphics/buttons/instructions_play_off.bmp");
-    },
-    [] {
-        load_over_picture(screen_instructions, screen_instructions_button_play,
-                          "graphics/buttons/instructions_play_over.bmp");
-    },
-    [] {
-        screen_playchoice_button_play = make_named_button(
-            screen_playchoice, playchoice_play_button, "graphics/buttons/playchoice_play_off.bmp");
-    },
-    [] {
-        load_over_picture(screen_playchoice, screen_playchoice_button_play,
-                          "graphics/buttons/playchoice_play_over.bmp");
-    },
-    [] {
-        screen_playchoice_button_moves =
-            make_named_button(screen_playchoice, playchoice_moves_button,
-                              "graphics/buttons/playchoice_moves_off.bmp");
-    },
-    [] {
-        load_over_picture(screen_playchoice, screen_playchoice_button_moves,
-                          "graphics/buttons/playchoice_moves_over.bmp");
-    },
-    [] {
-        screen_playchoice_button_time = make_named_button(
-            screen_playchoice, playchoice_time_button, "graphics/buttons/playchoice_time_off.bmp");
-    },
-    [] {
-        load_over_picture(screen_playchoice, screen_playchoice_button_time,
-                          "graphics/buttons/playchoice_time_over.bmp");
-    },
-    [] {
-        screen_game_button_pause =
-            make_named_button(screen_game, pause_button, "graphics/buttons/game_pause_off.bmp");
-    },
-    [] {
-        load_over_picture(screen_game, screen_game_button_pause,
-                          "graphics/buttons/game_pause_over.bmp");
-    },
-    [] {
-        screen_game_button_resume =
-            make_named_button(screen_game, pause_button, "graphics/buttons/game_resume_off.bmp");
-    },
-    [] {
-        load_over_picture(screen_game, screen_game_button_resume,
-                          "graphics/buttons/game_resume_over.bmp");
-    },
-    [] {
-        screen_game_button_sound_off = make_named_button(
-            screen_game, sound_button, "graphics/buttons/game_sounds_off_off.bmp");
-    },
-    [] {
-        load_over_picture(screen_game, screen_game_button_sound_off,
-                          "graphics/buttons/game_sounds_off_over.bmp");
-    },
-    [] {
-        screen_game_button_sound_on =
-            make_named_button(screen_game, sound_button, "graphics/buttons/game_sounds_on_off.bmp");
-    },
-    [] {
-        load_over_picture(screen_game, screen_game_button_sound_on,
-                          "graphics/buttons/game_sounds_on_over.bmp");
-    },
-    [] {
-        screen_game_button_new_game = make_named_button(screen_game, new_game_button,
-                                                        "graphics/buttons/game_newgame_off.bmp");
-    },
-    [] {
-        load_over_picture(screen_game, screen_game_button_new_game,
-                          "graphics/buttons/game_newgame_over.bmp");
-    },
-    [] {
-        screen_game_button_hint =
-            make_named_button(screen_game, hint_button, "graphics/buttons/game_hint_off.bmp");
-    },
-    [] {
-        load_over_picture(screen_game, screen_game_button_hint,
-                          "graphics/buttons/game_hint_over.bmp");
-    },
-    [] {
-        screen_gameover_button_playagain =
-            make_named_button(screen_gameover, gameover_playagain_button,
-                              "graphics/buttons/gameover_playagain_off.bmp");
-    },
-    [] {
-        load_over_picture(screen_gameover, screen_gameover_button_playagain,
-                          "graphics/buttons/gameover_playagain_over.bmp");
-    },
-    // The mode-choice pictures get their colour key when that screen is shown.
-    [] { playchoice_select_img = load_checked_bmp("graphics/buttons/playchoice_select.bmp"); },
-    [] {
-        playchoice_select_moves_img =
-            load_checked_bmp("graphics/buttons/playchoice_moves_select_off.bmp");
-    },
-    [] {
-        playchoice_select_time_img =
-            load_checked_bmp("graphics/buttons/playchoice_time_select_off.bmp");
-    },
-    [] { dropcover = load_keyed_bmp("graphics/game_dropcover.bmp"); },
-    [] { game_progress_bar = load_keyed_bmp("graphics/game_progress_bar.bmp"); },
-    [] { game_progress_bar_empty = load_keyed_bmp("graphics/game_progress_bar_empty.bmp"); },
-    [] { game_selector = load_keyed_bmp("graphics/game_selector.bmp"); },
-    [] { load_round_images(); },
-    [] { load_faces_and_check(); },
-    [] { face_template = load_keyed_bmp("graphics/faces/main_template.bmp"); },
-    [] { make_frame_set("graphics/faces/blink_template%d.bmp", game_face_blink); },
-    [] { make_frame_set("graphics/faces/hint_template%d.bmp", game_face_hint); },
-    [] { make_frame_set("graphics/faces/sad_template%d.bmp", game_face_sad); },
+// One row of what the loader makes, from which file, into where. A button row is two
+// steps of the progress bar (its off picture, then its over picture); any other, one.
+enum class Load_Kind { screen, button, picture, keyed_picture, frame_set, call };
+struct Load_Row {
+    Load_Kind kind;
+    const char* path;       // the picture; a frame set's file name pattern
+    int* id;                // the screen or button made
+    const int* screen;      // a button's screen
+    Canvas_Box place;       // a button's place
+    const char* over_path;  // a button's over picture
+    SDL_Surface** picture;  // the picture loaded; a screen's backround; a frame set
+    void (*function)();     // a step of its own
 };
-static_assert(std::size(load_steps) == load_items, "the progress bar counts every step");
+
+constexpr Load_Row screen_row(const char* path, int* id, SDL_Surface** backround = nullptr) {
+    return {Load_Kind::screen, path, id, nullptr, {}, nullptr, backround, nullptr};
+}
+constexpr Load_Row button_row(const int* screen, Canvas_Box place, const char* off_path,
+                              const char* over_path, int* id) {
+    return {Load_Kind::button, off_path, id, screen, place, over_path, nullptr, nullptr};
+}
+constexpr Load_Row picture_row(Load_Kind kind, const char* path, SDL_Surface** picture) {
+    return {kind, path, nullptr, nullptr, {}, nullptr, picture, nullptr};
+}
+constexpr Load_Row call_row(void (*function)()) {
+    return {Load_Kind::call, nullptr, nullptr, nullptr, {}, nullptr, nullptr, function};
+}
+constexpr int steps_of(const Load_Row& row) { return row.kind == Load_Kind::button ? 2 : 1; }
+
+constexpr Load_Kind plain = Load_Kind::picture, keyed = Load_Kind::keyed_picture,
+                    frames = Load_Kind::frame_set;
+
+// Everything behind the progress bar, in the order the bar counts it.
+constexpr Load_Row load_rows[] = {
+    screen_row("graphics/backround_intro2.bmp", &screen_intro2),
+    screen_row("graphics/backround_game.bmp", &screen_game, &game_backround),
+    screen_row("graphics/backround_gameover.bmp", &screen_gameover),
+    screen_row("graphics/backround_instructions.bmp", &screen_instructions),
+    screen_row("graphics/backround_playchoice.bmp", &screen_playchoice),
+    button_row(&screen_instructions, instructions_play_button,
+               "graphics/buttons/instructions_play_off.bmp",
+               "graphics/buttons/instructions_play_over.bmp", &screen_instructions_button_play),
+    button_row(&screen_playchoice, playchoice_play_button,
+               "graphics/buttons/playchoice_play_off.bmp",
+               "graphics/buttons/playchoice_play_over.bmp", &screen_playchoice_button_play),
+    button_row(&screen_playchoice, playchoice_moves_button,
+               "graphics/buttons/playchoice_moves_off.bmp",
+               "graphics/buttons/playchoice_moves_over.bmp", &screen_playchoice_button_moves),
+    button_row(&screen_playchoice, playchoice_time_button,
+               "graphics/buttons/playchoice_time_off.bmp",
+               "graphics/buttons/playchoice_time_over.bmp", &screen_playchoice_button_time),
+    button_row(&screen_game, pause_button, "graphics/buttons/game_pause_off.bmp",
+               "graphics/buttons/game_pause_over.bmp", &screen_game_button_pause),
+    button_row(&screen_game, pause_button, "graphics/buttons/game_resume_off.bmp",
+               "graphics/buttons/game_resume_over.bmp", &screen_game_button_resume),
+    button_row(&screen_game, sound_button, "graphics/buttons/game_sounds_off_off.bmp",
+               "graphics/buttons/game_sounds_off_over.bmp", &screen_game_button_sound_off),
+    button_row(&screen_game, sound_button, "graphics/buttons/game_sounds_on_off.bmp",
+               "graphics/buttons/game_sounds_on_over.bmp", &screen_game_button_sound_on),
+    button_row(&screen_game, new_game_button, "graphics/buttons/game_newgame_off.bmp",
+               "graphics/buttons/game_newgame_over.bmp", &screen_game_button_new_game),
+    button_row(&screen_game, hint_button, "graphics/buttons/game_hint_off.bmp",
+               "graphics/buttons/game_hint_over.bmp", &screen_game_button_hint),
+    button_row(&screen_gameover, gameover_playagain_button,
+               "graphics/buttons/gameover_playagain_off.bmp",
+               "graphics/buttons/gameover_playagain_over.bmp", &screen_gameover_button_playagain),
+    // The mode-choice pictures get their colour key when that screen is shown.
+    picture_row(plain, "graphics/buttons/playchoice_select.bmp", &playchoice_select_img),
+    picture_row(plain, "graphics/buttons/playchoice_moves_select_off.bmp",
+                &playchoice_select_moves_img),
+    picture_row(plain, "graphics/buttons/playchoice_time_select_off.bmp",
+                &playchoice_select_time_img),
+    picture_row(keyed, "graphics/game_dropcover.bmp", &dropcover),
+    picture_row(keyed, "graphics/game_progress_bar.bmp", &game_progress_bar),
+    picture_row(keyed, "graphics/game_progress_bar_empty.bmp", &game_progress_bar_empty),
+    picture_row(keyed, "graphics/game_selector.bmp", &game_selector),
+    call_row(load_round_images),
+    call_row(load_faces_and_check),
+    picture_row(keyed, "graphics/faces/main_template.bmp", &face_template),
+    picture_row(frames, "graphics/faces/blink_template%d.bmp", game_face_blink),
+    picture_row(frames, "graphics/faces/hint_template%d.bmp", game_face_hint),
+    picture_row(frames, "graphics/faces/sad_template%d.bmp", game_face_sad),
+};
+
+constexpr int steps_of_rows() {
+    int steps = 0;
+    for (const Load_Row& row : load_rows) steps += steps_of(row);
+    return steps;
+}
+static_assert(steps_of_rows() == load_items, "the progress bar counts every step");
+
+// The row's step (0, or 1 for a button's over picture).
+void load_step(const Load_Row& row, int step) {
+    switch (row.kind) {
+    case Load_Kind::screen:
+        *row.id = main_game->make_screen(row.path);
+        if (row.picture != nullptr) *row.picture = main_game->get_screen(*row.id)->get_backround();
+        break;
+    case Load_Kind::button:
+        if (step == 0)
+            *row.id = make_named_button(*row.screen, row.place, row.path);
+        else
+            load_over_picture(*row.screen, *row.id, row.over_path);
+        break;
+    case Load_Kind::picture: *row.picture = load_checked_bmp(row.path); break;
+    case Load_Kind::keyed_picture: *row.picture = load_keyed_bmp(row.path); break;
+    case Load_Kind::frame_set: make_frame_set(row.path, row.picture); break;
+    case Load_Kind::call: row.function(); break;
+    }
+}
 
 void set_window_icon() {
     icon_img = load_checked_bmp("graphics/icon.bmp");
@@ -204,10 +189,12 @@ void open_load_bar() {
 }
 
 void load_everything() {
-    for (int n = 1; n <= load_items; n++) {
-        load_steps[n - 1]();
-        show_load_progress(n);
-    }
+    int n = 0;
+    for (const Load_Row& row : load_rows)
+        for (int step = 0; step < steps_of(row); step++) {
+            load_step(row, step);
+            show_load_progress(++n);
+        }
 }
 
 void wire_menu_callbacks() {

@@ -89,6 +89,9 @@ struct Wav_Case {
     const char* name;
     Wav wav;
     Verdict safe;
+    // Refused on sdl12-compat though SDL 2 loads it: a block smaller than a frame, which
+    // SDL 2 takes as the frame, handing back a part frame when the samples end in one.
+    bool sdl2_loads_part_frames = false;
 };
 
 Bytes repeated(const Bytes& part, int times) {
@@ -140,9 +143,10 @@ const std::vector<Wav_Case>& wav_cases() {
         {"odd LIST chunk, unpadded", with({}, [](Wav& w) { w.before_fmt = chunk("LIST", 7, 7); }), classic_only},
         {"odd chunk between fmt and data, padded", with({}, [](Wav& w) { w.after_fmt = chunk("junk", 5, 6); }), compat_only},
         {"block of two frames", with({}, [](Wav& w) { w.block = 4; }), classic_only},
-        {"block of half a frame", with({}, [](Wav& w) { w.block = 1; }), safe},
+        {"block of half a frame", with({}, [](Wav& w) { w.block = 1; }), classic_only, true},
+        {"block of half a frame, samples not whole frames", with({}, [](Wav& w) { w.block = 1; w.data_bytes = 401; }), classic_only, true},
         {"stereo, block of three quarters of a frame", with({}, [](Wav& w) { w.channels = 2; w.block = 3; }), classic_only},
-        {"stereo, block of a quarter of a frame", with({}, [](Wav& w) { w.channels = 2; w.block = 1; }), safe},
+        {"stereo, block of a quarter of a frame", with({}, [](Wav& w) { w.channels = 2; w.block = 1; }), classic_only, true},
         {"block of 0 bytes", with({}, [](Wav& w) { w.block = 0; }), classic_only},
         {"samples not whole frames", with({}, [](Wav& w) { w.data_bytes = 401; }), safe},
         {"RIFF length short of the samples", with({}, [](Wav& w) { w.riff_claim = 100; }), safe},
@@ -288,9 +292,15 @@ TEST(Asset_Checks, WavCheckWalksAsSdl) {
         if (c.safe.on(running)) {
             EXPECT_TRUE(sdl_loads(make_wav(c.wav))) << c.name;
         }
-        // Where the libraries part, the check draws SDL 2's own line.
-        if (running == Sdl_Library::compat && c.safe.classic && !c.safe.compat) {
+        // Where the libraries part, the check draws SDL 2's own line, but for the part
+        // frames SDL 2 would hand back.
+        if (running == Sdl_Library::compat && c.safe.classic && !c.safe.compat &&
+            !c.sdl2_loads_part_frames) {
             EXPECT_FALSE(sdl_loads(make_wav(c.wav))) << c.name;
+        }
+        if (running == Sdl_Library::compat && c.sdl2_loads_part_frames) {
+            EXPECT_TRUE(sdl_loads(make_wav(c.wav)))
+                << c.name << ": the check's refusal, not SDL 2's";
         }
     }
     // SDL 2 reads such files more leniently; the check refuses them all the same.

@@ -3,7 +3,7 @@
 command of its menu entry, found on a user's PATH, under Xvfb. The window must reach the
 instructions screen from the installed pictures, a press on PLAY must reach the mode
 choice, and Escape must end the game with status 0, saying nothing. The font must be
-Debian's, linked in, not a copy. Run by scripts/test.sh once the package is installed.
+the game's own, installed as a file. Run by scripts/test.sh once the package is installed.
 
 Usage: test_installed_package.py [PREFIX]   (default /usr)
 """
@@ -47,14 +47,17 @@ def launcher_scale(launcher):
 
 def case_font(prefix):
     font = os.path.join(prefix, "share/games/vorlix/graphics/fonts/arialbd.ttf")
-    if not os.path.islink(font):
-        raise Failure("%s is not a link to Debian's font" % font)
-    target = os.path.realpath(font)
-    if not target.startswith("/usr/share/fonts/"):
-        raise Failure("the font links to %s, outside Debian's fonts" % target)
-    with open(target, "rb") as f:
-        if f.read(4) != b"\0\1\0\0":
-            raise Failure("the font's link leads to %s, not a TrueType font" % target)
+    if os.path.islink(font):
+        raise Failure("%s is a link, not the game's own font" % font)
+    with open(font, "rb") as f:
+        data = f.read()
+    if data[:4] != b"\0\1\0\0":
+        raise Failure("%s is not a TrueType font" % font)
+    # The game's own font carries a bitmap strike for each of its text sizes.
+    count = int.from_bytes(data[4:6], "big")
+    tags = {data[12 + 16 * i:16 + 16 * i] for i in range(count)}
+    if not {b"EBLC", b"EBDT"} <= tags:
+        raise Failure("%s has no bitmap strikes: not the game's own font" % font)
 
 
 def case_start_and_quit(prefix):

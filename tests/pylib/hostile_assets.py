@@ -114,6 +114,9 @@ def wav_cases():
         ("block align 0, pcm", wav(fmt_body(block=0))),
         # SDL 2 takes a block that divides a frame only; 3 bytes of a 4-byte frame fail.
         ("stereo, block align 3", wav(fmt_body(channels=2, block=3))),
+        # A 1-byte block of 16-bit mono SDL 2 takes as the frame: the odd last byte is
+        # handed back as a part frame, whose missing byte the converter reads.
+        ("16-bit mono, block align 1, odd samples", wav(fmt_body(block=1), data=bytes(401))),
         ("two hours at 8000 Hz claimed", wav(fmt_body(rate=8000, bits=8), data_length=57600000)),
         ("40 s of sound at 44100 Hz", wav(fmt_body(channels=2, rate=44100),
                                           data=bytes(40 * 44100 * 4))),

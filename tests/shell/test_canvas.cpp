@@ -4,8 +4,12 @@
 
 #include <atomic>
 #include <cstring>
+#include <fstream>
+#include <map>
+#include <sstream>
 #include <string>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 #include "shell/display.h"
@@ -483,18 +487,79 @@ TEST_F(Text, DrawTextFlips) {
     EXPECT_TRUE(area_has(game->video_surface, 140, 110, 40, 20, blue));
 }
 
-// What the player sees of a text: the black pixels of the display after a flip, within
-// the display rows and columns that the text drawn at (left, top) can reach.
-struct Shown {
-    std::vector<std::string> rows;  // '#' black, '.' anything else, trimmed to the ink
-    int ink_runs = 0;               // runs of display columns holding ink, left to right
+// The text font's design, read from the glyph table the build draws it from: each glyph
+// 3 by 5 cells, each cell a block of canvas pixels whose size depends on the point size.
+struct Font_Design {
+    std::map<int, std::pair<int, int>> cells;         // point size: columns, rows of a cell
+    std::map<char, std::vector<std::string>> glyphs;  // '#' ink, '.' paper, top row first
 };
 
-Shown shown_text(Swap_Game* game, const char* text, int size, int left, int top) {
+Font_Design read_font_design() {
+    Font_Design design;
+    std::ifstream table(VORLIX_SOURCE_DIR "/tools/font/glyphs.txt");
+    std::string line;
+    std::vector<std::string>* glyph = nullptr;
+    while (std::getline(table, line)) {
+        std::istringstream words(line);
+        std::string first;
+        if (!(words >> first) || first == "#") continue;
+        if (first == "cell") {
+            int size = 0, columns = 0, rows = 0;
+            words >> size >> columns >> rows;
+            design.cells[size] = {columns, rows};
+        } else if (first == "glyph") {
+            std::string which;
+            words >> which;
+            glyph = which.size() == 1  ? &design.glyphs[which[0]]
+                    : which == "space" ? &design.glyphs[' ']
+                                       : nullptr;
+        } else if (glyph != nullptr) {
+            glyph->push_back(first);
+        }
+    }
+    return design;
+}
+
+constexpr int glyph_columns = 3, glyph_rows = 5;
+
+// Where a text drawn at (left, top) puts its ink, by the design: each character takes
+// four cells' width, its three cells of ink half a cell in; the ink stands on the
+// baseline, a point size below the top.
+struct Designed_Text {
+    const Font_Design& design;
+    std::string text;
+    int size, left, top;
+
+    int cell_w() const { return design.cells.at(size).first; }
+    int cell_h() const { return design.cells.at(size).second; }
+    int advance() const { return (glyph_columns + 1) * cell_w(); }
+    int ink_top() const { return top + size - glyph_rows * cell_h(); }
+    // The character and cell at a canvas point, or false outside every ink cell's place.
+    bool cell_at(int x, int y, std::size_t* index, int* column, int* row) const {
+        const int dx = x - left, dy = y - ink_top();
+        if (dx < 0 || dy < 0 || dy >= glyph_rows * cell_h()) return false;
+        *index = static_cast<std::size_t>(dx / advance());
+        const int in = dx % advance() - cell_w() / 2;
+        if (*index >= text.size() || in < 0 || in >= glyph_columns * cell_w()) return false;
+        *column = in / cell_w();
+        *row = dy / cell_h();
+        return true;
+    }
+    bool ink_at(int x, int y) const {
+        std::size_t i = 0;
+        int column = 0, row = 0;
+        return cell_at(x, y, &i, &column, &row) &&
+               design.glyphs.at(text[i])[static_cast<std::size_t>(row)][column] == '#';
+    }
+};
+
+// The display after the game's text path draws a text at (left, top) and flips: '#' for
+// black, '.' for anything else.
+std::vector<std::string> displayed_text(Swap_Game* game, const char* text, int size, int left,
+                                        int top) {
     fill_surface(game->canvas, white);
     game->draw_text_noflip(left, top, text, size, false, false, -1, -1, -1);
     game->flip_screen();
-    // The display's own pixels, compared with its black: a few thousand flips are read.
     SDL_Surface* display = game->video_surface;
     const Uint16 black_pixel = static_cast<Uint16>(SDL_MapRGB(display->format, 0, 0, 0));
     std::vector<std::string> rows;
@@ -505,77 +570,93 @@ Shown shown_text(Swap_Game* game, const char* text, int size, int left, int top)
         for (int x = 0; x < display_width; x++) row += pixels[x] == black_pixel ? '#' : '.';
         rows.push_back(row);
     }
-    Shown shown;
-    int first = display_width, last = -1;
-    bool in_ink = false;
-    for (int x = 0; x < display_width; x++) {
-        bool ink = false;
-        for (const std::string& row : rows) ink |= row[x] == '#';
-        if (ink && !in_ink) shown.ink_runs++;
-        if (ink) first = std::min(first, x), last = std::max(last, x);
-        in_ink = ink;
-    }
-    for (const std::string& row : rows)
-        if (last >= 0 && row.find('#') != std::string::npos)
-            shown.rows.push_back(row.substr(first, last - first + 1));
-    return shown;
+    return rows;
 }
 
-// Every text holding a number that the game draws, at its size: the score counter, the
-// loading percentage, the final score, the points a line earns, the round banner.
-struct Number_Text {
+// Every text the game draws, at its size: the score box, the loading percentage, the
+// final score, the points a line earns, the round banner; each with every digit.
+struct Text_Kind {
     const char* what;
     int size;
-    const char* before;  // the fixed characters around the number
-    const char* after;
+    const char* text;
 };
-const Number_Text number_texts[] = {
-    {"score counter", 16, "", ""}, {"loading percentage", 16, "", "%"}, {"final score", 30, "", ""},
-    {"points", 32, "+", ""},       {"round banner", 40, "Round", ""},
+const Text_Kind text_kinds[] = {
+    {"score box", 16, "1234567890"},         {"percentage", 16, "1234567890%"},
+    {"final score", 30, "1234567890"},       {"points", 32, "+1234567890"},
+    {"round banner", 40, "Round1234567890"},
 };
 
-// Kerning is off, so two characters stand as far apart in any text as alone together:
-// every pair of neighbours that can occur covers every number. Each pair is drawn at an
-// even and an odd canvas column, since the flip keeps only every other one.
-TEST_F(Text, NeighbouringCharactersOfNumbersStayApartOnTheDisplay) {
-    const std::string digits = "0123456789";
-    for (const Number_Text& t : number_texts) {
-        SCOPED_TRACE(t.what);
-        std::vector<std::string> pairs;
-        const std::string before = t.before, after = t.after;
-        for (std::size_t i = 1; i < before.size(); i++) pairs.push_back(before.substr(i - 1, 2));
-        for (char a : digits) {
-            if (!before.empty()) pairs.push_back(std::string{before.back(), a});
-            if (!after.empty()) pairs.push_back(std::string{a, after.front()});
-            for (char b : digits) pairs.push_back(std::string{a, b});
-        }
-        for (const std::string& pair : pairs)
-            for (int left : {100, 101}) {
-                const Shown shown = shown_text(game, pair.c_str(), t.size, left, 100);
-                EXPECT_EQ(shown.ink_runs, 2)
-                    << "\"" << pair << "\" at size " << t.size << " drawn at column " << left;
+// Whatever column parity and row of the flip's 13-row pattern a text lands on, the
+// display shows each of its glyphs cell for cell as designed: every cell of ink and of
+// paper keeps at least one seen pixel, and each seen pixel has its cell's colour.
+TEST_F(Text, EveryTextShowsItsGlyphsCellForCellOnTheDisplay) {
+    const Font_Design design = read_font_design();
+    ASSERT_FALSE(design.glyphs.empty()) << "the glyph table must be readable";
+    for (const Text_Kind& kind : text_kinds) {
+        SCOPED_TRACE(kind.what);
+        ASSERT_EQ(design.cells.count(kind.size), 1u) << "no cell size for " << kind.size;
+        const std::string text = kind.text;
+        for (char c : text) ASSERT_EQ(design.glyphs.count(c), 1u) << "no glyph for " << c;
+
+        // The text's surface has the design's size: its characters' advances, and the
+        // point size plus the baseline row.
+        SDL_Surface* made = game->make_text(kind.text, kind.size, 0, 0, 0);
+        ASSERT_NE(made, nullptr);
+        const int advance = (glyph_columns + 1) * design.cells.at(kind.size).first;
+        EXPECT_EQ(made->w, advance * static_cast<int>(text.size()));
+        EXPECT_EQ(made->h, kind.size + 1);
+        SDL_FreeSurface(made);
+
+        for (int left : {60, 61})
+            for (int top = 200; top < 213; top++) {
+                const Designed_Text designed{design, text, kind.size, left, top};
+                const std::vector<std::string> shown =
+                    displayed_text(game, kind.text, kind.size, left, top);
+                // Which display pixels each cell got: none would be a stroke or gap lost.
+                std::map<std::tuple<std::size_t, int, int>, int> seen_in_cell;
+                int wrong = 0;
+                std::string first_wrong;
+                for (int y = 0; y < display_height; y++)
+                    for (int x = 0; x < display_width; x++) {
+                        const int cx = canvas_x_shown(x), cy = canvas_y_shown(y);
+                        std::size_t i = 0;
+                        int column = 0, row = 0;
+                        if (designed.cell_at(cx, cy, &i, &column, &row))
+                            seen_in_cell[{i, column, row}]++;
+                        const bool ink = shown[static_cast<std::size_t>(y)][x] == '#';
+                        if (ink != designed.ink_at(cx, cy) && wrong++ == 0)
+                            first_wrong = "display (" + std::to_string(x) + ", " +
+                                          std::to_string(y) + ") shows " + (ink ? "ink" : "paper");
+                    }
+                EXPECT_EQ(wrong, 0) << "drawn at (" << left << ", " << top << "): " << wrong
+                                    << " pixels differ from the design, first " << first_wrong;
+                for (std::size_t i = 0; i < text.size(); i++)
+                    for (int row = 0; row < glyph_rows; row++)
+                        for (int column = 0; column < glyph_columns; column++)
+                            EXPECT_GT((seen_in_cell[{i, column, row}]), 0)
+                                << "'" << text[i] << "' drawn at (" << left << ", " << top
+                                << ") loses its cell " << column << ", " << row;
             }
     }
 }
 
-// And each digit keeps a shape of its own wherever it lands, over every column and row
-// phase of the flip's shrink.
+// And the ten digits look different from each other on the display at every size, as
+// the player sees them, wherever they land.
 TEST_F(Text, TheTenDigitsStayDistinctOnTheDisplay) {
-    for (int size : {16, 30, 32, 40}) {
+    for (int size : {16, 30, 32, 40})
         for (int left : {100, 101})
-            for (int top = 100; top < 126; top++) {
-                std::vector<Shown> shown;
+            for (int top = 200; top < 213; top++) {
+                std::vector<std::vector<std::string>> shown;
                 for (char d = '0'; d <= '9'; d++) {
                     const char text[] = {d, '\0'};
-                    shown.push_back(shown_text(game, text, size, left, top));
+                    shown.push_back(displayed_text(game, text, size, left, top));
                 }
                 for (int a = 0; a < 10; a++)
                     for (int b = a + 1; b < 10; b++)
-                        EXPECT_NE(shown[a].rows, shown[b].rows)
+                        EXPECT_NE(shown[a], shown[b])
                             << a << " and " << b << " look alike at size " << size << ", drawn at ("
                             << left << ", " << top << ")";
             }
-    }
 }
 
 }  // namespace
