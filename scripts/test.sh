@@ -77,14 +77,19 @@ echo "== armhf build and unit tests took $((SECONDS - armhf_start)) s"
 # --- 64-bit ARM (arm64), today's handhelds: the game and its unit tests cross-built
 # against sdl12-compat (scripts/build-cross.sh arm64, every arm64 library from its
 # sysroot) and the unit tests run under qemu-aarch64, on classic SDL 1.2 as the armhf
-# ones (cmake/cross-toolchain.cmake says why), headless as above; left out
-# are the same kinds of test as for armhf.
-echo "== arm64 cross build: unit tests under qemu-user"
+# ones (cmake/cross-toolchain.cmake says why), headless as above; left out are the same
+# kinds of test as for armhf. Then the PortMaster port is packed from this
+# build's game (scripts/port.sh) and checked (tests/port).
+echo "== arm64 cross build: unit tests under qemu-user, the port"
 arm64_start=$SECONDS
 bash "$root/scripts/build-cross.sh" arm64 arm64 -DVORLIX_TESTS=ON
 (cd "$root/build/arm64" &&
   ctest -L unit --no-tests=error --output-on-failure -j"$jobs")
-echo "== arm64 build and unit tests took $((SECONDS - arm64_start)) s"
+# The port from this tree's game, and its checks: files, names, port.json, libraries,
+# launcher, and sdl12-compat's scaling on the panels' sizes (under Xvfb).
+bash "$root/scripts/port.sh" arm64
+/usr/bin/python3 -B -m pytest -q -p no:cacheprovider "$root/tests/port"
+echo "== arm64 build, unit tests and port took $((SECONDS - arm64_start)) s"
 # --- end of the arm64 block
 
 # --- The emulated handheld: the armhf release build booted on Debian's armmp kernel under
