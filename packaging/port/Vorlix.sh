@@ -24,8 +24,9 @@ cd "$GAMEDIR"
 # sdl12-compat and SDL_ttf come with the port; SDL 2 and everything under it are the
 # firmware's.
 export LD_LIBRARY_PATH="$GAMEDIR/libs.${DEVICE_ARCH}:$LD_LIBRARY_PATH"
-# The game draws a 320x240 display: whole-factor enlargement with crisp pixels, through
-# the GLES renderer (SDL 2's desktop GL one draws nothing on these GPUs).
+# The game draws a 320x240 display, enlarged to the panel with crisp (nearest) pixels
+# through SDL 2's GLES renderer: the desktop GL one, which SDL 2 tries first, shows a black
+# screen on KMS/DRM.
 export SDL12COMPAT_SCALE_METHOD=nearest
 export SDL_RENDER_DRIVER=opengles2
 
