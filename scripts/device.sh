@@ -181,11 +181,11 @@ build_image() {
 
 fetch_packages
 if [ $build = 1 ]; then
-  bash "$root/scripts/build-armhf.sh" armhf-release -DVORLIX_TESTS=OFF >/dev/null
+  bash "$root/scripts/build-cross.sh" armhf armhf-release >/dev/null
   build_folder
   build_watch
   if [ $probe = 1 ]; then
-    bash "$root/scripts/build-armhf.sh" armhf-perf -DVORLIX_TESTS=OFF -DVORLIX_BENCH=ON >/dev/null
+    bash "$root/scripts/build-cross.sh" armhf armhf-perf >/dev/null
   fi
   build_image
 fi
