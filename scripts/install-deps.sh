@@ -45,7 +45,12 @@ armhf_packages=(crossbuild-essential-armhf qemu-user xz-utils
 # not installed: scripts/device.sh downloads and unpacks them under build/ (installed,
 # busybox-static:armhf would put an ARM /bin/busybox on this machine).
 device_packages=(qemu-system-arm qemu-system-gui kmod cpio libasound2:armhf libasound2-data
-                 python3-numpy)
+                 python3-numpy
+                 # Today's handheld: its port unpacked into the image, vorlix-watch built
+                 # for arm64, the test run under pytest. Its kernel and stand-in firmware
+                 # are arm64 packages that device.sh downloads, never installs.
+                 unzip gcc-aarch64-linux-gnu libc6-dev-arm64-cross
+                 python3-pytest python3-pytest-timeout)
 
 # The armhf compilers, qemu-user, the armhf SDL runtime libraries and GoogleTest install
 # beside the native packages. libsdl1.2-dev:armhf is left out on purpose: apt would remove
@@ -53,13 +58,14 @@ device_packages=(qemu-system-arm qemu-system-gui kmod cpio libasound2:armhf liba
 # the armhf SDL headers into its build tree instead. xz-utils unpacks QEMU's source
 # package, whose plugin header scripts/perf-arm.sh builds its counting plugin against.
 armhf=0
+device=0
 for option in "$@"; do
   case $option in
     --test) packages+=("${test_packages[@]}") ;;
     --package) packages+=("${package_packages[@]}") ;;
     --armhf) armhf=1
       packages+=("${test_packages[@]}" "${armhf_packages[@]}") ;;
-    --device) armhf=1
+    --device) armhf=1 device=1
       packages+=("${test_packages[@]}" "${armhf_packages[@]}" "${device_packages[@]}") ;;
     *) echo "usage: $0 [--test] [--package] [--armhf] [--device]" >&2; exit 2 ;;
   esac
@@ -72,7 +78,12 @@ missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
 done
-[ ${#missing[@]} -gt 0 ] || exit 0
+# Today's handheld: apt must know the arm64 packages to download them.
+new_arch=0
+if [ $device -eq 1 ] && ! dpkg --print-foreign-architectures | grep -qx arm64; then
+  new_arch=1
+fi
+[ ${#missing[@]} -gt 0 ] || [ $new_arch -eq 1 ] || exit 0
 
 export DEBIAN_FRONTEND=noninteractive
 # Other apt-get runs on the machine may hold the lock for a while.
@@ -80,9 +91,11 @@ apt=(apt-get -o DPkg::Lock::Timeout=600)
 if [ $armhf -eq 1 ] && ! dpkg --print-foreign-architectures | grep -qx armhf; then
   $sudo dpkg --add-architecture armhf
 fi
+[ $new_arch -eq 0 ] || $sudo dpkg --add-architecture arm64
 $sudo "${apt[@]}" update
 # --no-remove: apt stops rather than take out a native package for an armhf one.
-$sudo "${apt[@]}" install -y --no-install-recommends --no-remove "${missing[@]}"
+[ ${#missing[@]} -eq 0 ] ||
+  $sudo "${apt[@]}" install -y --no-install-recommends --no-remove "${missing[@]}"
 
 if [ $armhf -eq 1 ]; then
   # The native build must still configure with what is installed now.
