@@ -26,6 +26,8 @@ test_packages=(
   valgrind time python3
   # The end-to-end harness: it reads the window over X, the pictures, and compares them.
   python3-xlib python3-pil python3-numpy
+  # The Python tests' runner, its per-test time limits, and games run side by side.
+  python3-pytest python3-pytest-timeout python3-pytest-xdist
   # A window to put over the game's in the launcher's end-to-end test (xlogo).
   x11-apps
   # Checks of the installed metainfo, desktop entry, man page and Debian package.

@@ -11,8 +11,9 @@ import time
 
 import numpy as np
 
-from vorlix_e2e import Failure, Assets, Session, log, need_tools
+from vorlix_e2e import Failure, Assets, Session, log, missing_tools
 import play
+import processes
 import screens as S
 
 
@@ -47,7 +48,10 @@ def swap_frames(game, a, b, duration=0.8):
 
 
 def main():
-    need_tools("Xvfb", "xdotool")
+    missing = missing_tools("Xvfb", "xdotool")
+    if missing:
+        sys.exit("missing " + ", ".join(missing) + " (scripts/install-deps.sh --test installs them)")
+    processes.stop_all_on_signals()
     if len(sys.argv) != 3:
         sys.exit(__doc__)
     run_dir, out = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])

@@ -100,7 +100,7 @@ package_apt=(env DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=6
 package_rc=0
 # Debian's Python, with the harness's libraries; the places the release build wrote.
 PYTHONPATH="$root/tests/pylib" VORLIX_PLACES="$root/build/release/places.json" /usr/bin/python3 -B \
-  "$root/tests/e2e/test_installed_package.py" || package_rc=$?
+  -m pytest -c "$root/tests/pytest.ini" "$root/tests/e2e/test_installed_package.py" || package_rc=$?
 $package_sudo "${package_apt[@]}" purge vorlix
 [ $package_rc = 0 ] || { echo "the installed package did not play"; exit 1; }
 [ ! -e /usr/games/vorlix ] && [ ! -e /usr/share/games/vorlix ] ||

@@ -14,7 +14,7 @@ and may set slack, the factor its waits are stretched by. Watched builds the wai
 park_pointer, which a player may replace) on them; the screens' waits are in screens.py.
 """
 
-from vorlix_e2e import Failure, display_point, shrink
+from vorlix_e2e import Failure, display_point, log, shrink
 import screens as S
 
 
@@ -89,3 +89,65 @@ def run_out_of_energy(player, assets, timeout=40):
         turn[0] ^= 1
         player.move(*spots[turn[0]])
     return S.wait_gameover(player, assets, timeout=timeout, nudge=nudge)
+
+
+def moves_game(game, assets, allowed=None, watch_loading=True):
+    """A game from its start: the loading screen followed (unless not watch_loading),
+    both modes chosen in turn, a swap that makes no line and goes back, a scoring swap,
+    New game back to the mode choice, and Escape; nothing printed but the lines
+    allowed(line) accepts, as check_quiet takes it. game: a vorlix_e2e.Game."""
+    reader = S.BoardReader(assets)
+    loading = S.LoadingScreen(assets) if watch_loading else None
+    _, states = S.reach_instructions(game, assets, loading)
+    if watch_loading:
+        log("   loading bar: %d different pictures seen" % states)
+
+    S.choose_both_modes(game, assets)
+    board, shot, moves = S.deal_with_a_move(game, reader, assets)
+    log("   dealt board:\n" + S.board_text(board))
+
+    score = S.score_pixels()
+    score_before = S.signature(shot, score)
+
+    # A swap that makes no line: the faces go back, nothing scores.
+    # The swap there and back is over too quickly to be sure of catching it; what
+    # stays is the selection: its frame comes with the first press and goes with the
+    # second, as the swap starts.
+    a, b = no_line_swap(board)
+    log("   swapping %s and %s, which makes no line" % (a, b))
+    clean = clean_board(assets)
+    frame = wait_selected(game, a, clean)
+    game.click_canvas(*S.cell_centre(*b))
+    game.park_pointer()
+    game.wait_for_screen("the selector around %s to go as the swap starts" % (a,), clean,
+                         frame, ratio=1.0, timeout=5)
+    back, shot = S.wait_board(game, reader, assets, settle=1.0)
+    if back != board:
+        raise Failure("a swap without a line changed the board:\n" + S.board_text(back))
+    if S.signature(shot, score) != score_before:
+        raise Failure("a swap without a line changed the score")
+
+    a, b = moves[0]
+    log("   swapping %s and %s" % (a, b))
+    swap(game, a, b)
+
+    def scored():
+        shot = game.capture()
+        return shot if S.signature(shot, score) != score_before else None
+    game.wait_until("the score to change", scored, 20)
+
+    after, shot = S.wait_board(game, reader, assets)
+    log("   board after the move:\n" + S.board_text(after))
+    if after == board:
+        raise Failure("the board did not change after a scoring swap")
+    if S.lines_on(after):
+        raise Failure("lines are left on the board after the move:\n" + S.board_text(after))
+    if S.signature(shot, score) == score_before:
+        raise Failure("the score went back to its old picture")
+
+    # New game leads back to the mode choice, on moves.
+    S.press(game, assets, S.GAME_NEW)
+    game.park_pointer()
+    S.wait_choice(game, assets, moves_chosen=True)
+    game.quit_with_escape()
+    game.check_quiet(allowed)
