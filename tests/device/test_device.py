@@ -89,7 +89,9 @@ def pause_in_time_mode(dev, assets):
     dev.park_pointer()
     dev.wait_until("the Resume button",
                    lambda: S.signature(dev.capture(), pause_pixels) != shown, 20)
-    held = S.signature(dev.capture(), bar)
+    # On sdl12-compat a picture the animator thread flipped reaches the display with the
+    # main thread's next present: the last one before the pause may come after Resume.
+    held = S.signature(dev.wait_still("the paused game to stand still"), bar)
     hold = max(3 * step, 2.0)
     end = time.monotonic() + hold
     while time.monotonic() < end:
@@ -120,9 +122,9 @@ def check_sound(dev, game_dir):
 def test_play(device, handheld):
     started = time.monotonic()
     assets = Assets(handheld.game_dir)
-    start_up(device, assets)
-    swaps(device, assets)
-    pause_in_time_mode(device, assets)
+    for step in (start_up, swaps, pause_in_time_mode):
+        step(device, assets)
+        log("   %s done at %.0f s" % (step.__name__, time.monotonic() - started))
     device.quit_with_escape()
     device.check_quiet()
     check_sound(device, handheld.game_dir)

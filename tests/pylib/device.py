@@ -20,6 +20,7 @@ import time
 
 import numpy as np
 
+import processes
 from vorlix_e2e import DISPLAY_H, DISPLAY_W, Failure, Image, Watched, parse_ppm
 
 ROOT = os.path.abspath(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", ".."))
@@ -62,17 +63,19 @@ HANDHELDS = {
 _running = set()
 
 
-def stop_all(signum=None, frame=None):
-    """Ends every device and removes its folder; as a signal handler, then exits."""
-    for dev in list(_running):
-        dev.cleanup()
-    if signum is not None:
-        os._exit(128 + signum)
-
-
 def stop_all_on_signals(signals=(signal.SIGTERM, signal.SIGHUP)):
+    """When the test run is stopped by one of the signals, every device ends and its
+    folder goes before whatever handled the signal so far (processes.py's clean-up)."""
     for s in signals:
-        signal.signal(s, stop_all)
+        before = signal.getsignal(s)
+
+        def handler(signum, frame, before=before):
+            for dev in list(_running):
+                dev.cleanup()
+            if callable(before):
+                before(signum, frame)
+            os._exit(128 + signum)
+        signal.signal(s, handler)
 
 
 def device_command(handheld, icount, qmp, wav, console, watch=False, probe=False,
@@ -115,8 +118,8 @@ class Device(Watched):
                 self.handheld, self.handheld.icount if icount is None else icount,
                 self.qmp_path, self.wav_path, self.console_path, watch, probe, build)
             self.err = tempfile.TemporaryFile()
-            self.proc = subprocess.Popen(args, stdin=subprocess.DEVNULL, stdout=self.err,
-                                         stderr=self.err, start_new_session=True)
+            self.proc = processes.start(args, stdin=subprocess.DEVNULL, stdout=self.err,
+                                        stderr=self.err)
             self._connect(connect_s)
         except BaseException:
             self.cleanup()
@@ -191,7 +194,7 @@ class Device(Watched):
             return f.read()
 
     def describe_exit(self, rc):
-        return "emulator exit code %s" % rc
+        return "emulator " + processes.describe_exit(rc)
 
     def check_alive(self):
         rc = self.proc.poll()
@@ -358,12 +361,8 @@ class Device(Watched):
         elif self.sock:
             self.sock.close()
         self.sock = None
-        if self.proc is not None and self.proc.poll() is None:
-            try:
-                os.killpg(self.proc.pid, signal.SIGKILL)
-            except ProcessLookupError:
-                pass
-            self.proc.wait()
+        if self.proc is not None:
+            processes.stop(self.proc)
         if self.err is not None:
             self.err.close()
             self.err = None
