@@ -11,11 +11,6 @@ import device as D
 LAST_SHOT = os.path.join(D.ROOT, "build", "device-test-last-shot-%s.png")
 
 
-def pytest_configure(config):
-    # ctest's time limit stops pytest with SIGTERM: the emulators go too.
-    D.stop_all_on_signals()
-
-
 @pytest.hookimpl(hookwrapper=True)
 def pytest_runtest_makereport(item, call):
     # The outcome of the test's own call, for the fixture's tear-down to see.

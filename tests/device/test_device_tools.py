@@ -3,8 +3,10 @@ image from a checkout whose path holds a space, and a device start that fails le
 nothing behind."""
 
 import os
+import signal
 import subprocess
 import sys
+import time
 
 import pytest
 
@@ -111,4 +113,63 @@ def living_in_session(sid):
         # After the name: state, parent, group, session.
         if int(fields[3]) == sid and fields[0] != "Z":
             found.append(int(pid))
+    return found
+
+
+STOPPED_RUN = r"""
+import sys
+import device as D
+import processes
+
+processes.stop_all_on_signals()
+
+
+def command(handheld, icount, qmp, wav, console, *rest):
+    print(qmp, flush=True)
+    return ["bash", "-c", "sleep 1000 & sleep 1000"]
+
+
+D.Device("classic", command=command, connect_s=600)
+"""
+
+
+def test_stopped_run_leaves_nothing():
+    """A test run stopped by a signal (ctest's time limit) while a device starts: the
+    device's programs and its folder go with it."""
+    run = subprocess.Popen([sys.executable, "-c", STOPPED_RUN], stdout=subprocess.PIPE,
+                           text=True, env=dict(os.environ))
+    try:
+        folder = os.path.dirname(run.stdout.readline().strip())
+        assert os.path.isdir(folder)
+        # Its session: the one whose leader runs the sleeps.
+        deadline = time.monotonic() + 30
+        while not sessions_running("sleep 1000") and time.monotonic() < deadline:
+            time.sleep(0.05)
+        sessions = sessions_running("sleep 1000")
+        assert sessions
+        run.terminate()
+        assert run.wait(30) == 128 + signal.SIGTERM
+    finally:
+        if run.poll() is None:
+            run.kill()
+            run.wait()
+    assert not os.path.exists(folder)
+    for sid in sessions:
+        assert living_in_session(sid) == []
+
+
+def sessions_running(command):
+    """The sessions of this test's children's children that run command."""
+    found = set()
+    for pid in filter(str.isdigit, os.listdir("/proc")):
+        try:
+            with open("/proc/%s/cmdline" % pid, "rb") as f:
+                args = f.read().split(b"\0")
+            with open("/proc/%s/stat" % pid) as f:
+                fields = f.read().rsplit(")", 1)[1].split()
+        except OSError:
+            continue
+        if b" ".join(a for a in args if a).decode(errors="replace").endswith(command) \
+                and int(fields[3]) != os.getsid(0):
+            found.add(int(fields[3]))
     return found

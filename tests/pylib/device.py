@@ -38,7 +38,7 @@ TABLET_MAX = 32767
 class Handheld:
     """What differs between the machines, for the harness."""
 
-    def __init__(self, name, out, game, scale, pointer, icount, slack, boot_s):
+    def __init__(self, name, out, game, scale, pointer, icount, slack, boot_s, hold):
         self.name = name
         self.out = os.path.join(ROOT, "build", out)
         # The game's folder in the image: its pictures and sounds for the screen models.
@@ -48,24 +48,34 @@ class Handheld:
         self.icount = icount            # the -icount shift the tests run at
         self.slack = slack              # how much longer than a desktop's its waits are
         self.boot_s = boot_s            # host seconds a boot to the game may take
+        self.hold = hold                # whether a look may stop the guest
 
 
 # classic at shift 3 (125 M instructions/s), a speed of its kind; today at shift 1
 # (500 M/s), near a Cortex-A53's, which also pays for Mesa drawing on the CPU what a
 # device's GPU draws: at shift 2 its start-up alone would take twice the guest time.
+# A look at the display may stop the classic guest, so that it cannot change meanwhile;
+# stopped and let go every few milliseconds, today's SDL 2 runs its ALSA output dry.
 HANDHELDS = {
-    "classic": Handheld("classic", "device", "vorlix", 1, "tablet", 3, 3, 120),
+    "classic": Handheld("classic", "device", "vorlix", 1, "tablet", 3, 3, 120, True),
     "today": Handheld("today", "device-today", "image/roms/ports/vorlix", 2, "mouse", 1, 4,
-                      240),
+                      240, False),
 }
 
 # Every device still running, so that a signal (ctest's time limit) takes them down too.
 _running = set()
 
 
-def stop_all_on_signals(signals=(signal.SIGTERM, signal.SIGHUP)):
-    """When the test run is stopped by one of the signals, every device ends and its
-    folder goes before whatever handled the signal so far (processes.py's clean-up)."""
+_guarded = []
+
+
+def _guard(signals=(signal.SIGTERM, signal.SIGHUP)):
+    """Once: when the test run is stopped by one of the signals, every device ends and
+    its folder goes, before whatever handled the signal so far (processes.py's clean-up
+    of the other programs) and the exit."""
+    if _guarded:
+        return
+    _guarded.append(True)
     for s in signals:
         before = signal.getsignal(s)
 
@@ -112,6 +122,7 @@ class Device(Watched):
         self.shown_game = False
         self.last_shot = None
         self.expected_exit = False
+        _guard()
         _running.add(self)
         try:
             args = (command or device_command)(
@@ -184,10 +195,12 @@ class Device(Watched):
         """Stops the whole guest, its clock with it: the display cannot change while it
         is read, and the game loses no time to the look."""
         self.check_alive()
-        self.command("stop")
+        if self.handheld.hold:
+            self.command("stop")
 
     def release(self):
-        self.command("cont")
+        if self.handheld.hold:
+            self.command("cont")
 
     def output(self):
         with open(self.console_path, errors="replace") as f:
@@ -351,16 +364,10 @@ class Device(Watched):
             raise Failure("the guest printed what a good run does not:\n" + "\n".join(problems))
 
     def kill(self):
-        if self.file:
-            try:
-                self.file.close()
-                self.sock.close()
-            except OSError:
-                pass
-            self.file = None
-        elif self.sock:
+        # The socket only: a signal may come while the test reads from its file, which
+        # cannot be closed from inside that read.
+        if self.sock:
             self.sock.close()
-        self.sock = None
         if self.proc is not None:
             processes.stop(self.proc)
         if self.err is not None:
