@@ -367,11 +367,11 @@ if [ $build = 1 ]; then
   fetch_kernel
   if [ $handheld = classic ]; then
     if [ -z "$game" ]; then
-      bash "$root/scripts/build-armhf.sh" armhf-release -DVORLIX_TESTS=OFF >/dev/null
+      bash "$root/scripts/build-cross.sh" armhf armhf-release -DVORLIX_TESTS=OFF >/dev/null
     fi
     build_classic_folder
     if [ $probe = 1 ]; then
-      bash "$root/scripts/build-armhf.sh" armhf-perf -DVORLIX_TESTS=OFF -DVORLIX_BENCH=ON >/dev/null
+      bash "$root/scripts/build-cross.sh" armhf armhf-perf -DVORLIX_TESTS=OFF -DVORLIX_BENCH=ON >/dev/null
     fi
   else
     fetch_firmware
