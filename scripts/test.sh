@@ -106,9 +106,10 @@ bash "$root/scripts/device.sh" --prepare --handheld today --game "$root/build/po
 echo "== emulated handhelds prepared in $((SECONDS - device_start)) s"
 # Debian's own Python, which has python3-numpy, -pil and -xlib, whatever python3 comes
 # first on PATH; the screen models read the places the release build wrote.
-# Today's handheld is not played here yet: under -icount sleep=on its guest clock runs
-# with the host's while it idles, and on a loaded machine SDL 2's ALSA output then runs
-# dry (3 to 7 underruns a game, measured); `-k today` plays it by hand.
+# Today's handheld is not played here yet: everything else of its game passes, but SDL
+# 2's ALSA output on it still runs dry a few times a game (3 to 10 underruns measured
+# on a loaded machine, at shift 1 and 0, sleep on and off; cause not found yet).
+# `-k today` plays it by hand.
 PYTHONPATH="$root/tests/pylib" VORLIX_PLACES="$root/build/release/places.json" \
   timeout 900 /usr/bin/python3 -B -m pytest -c "$root/tests/pytest.ini" --timeout 540 \
   -k "not today" "$root/tests/device"
