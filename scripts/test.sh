@@ -80,6 +80,10 @@ echo "== armhf build and unit tests took $((SECONDS - armhf_start)) s"
 # ones (cmake/cross-toolchain.cmake says why), headless as above; left out are the same
 # kinds of test as for armhf. Then the PortMaster port is packed from this
 # build's game (scripts/port.sh) and checked (tests/port).
+# No UBSan here, unlike armhf: what it checks on arm64 (unsigned char, alignment, 64-bit
+# overflow) the armhf and x86-64 sanitizer trees check already, it made the unit tests
+# about half as long again (393 s against 257 s, qemu on two shared cores), and the port
+# is packed from this tree's game.
 echo "== arm64 cross build: unit tests under qemu-user, the port"
 arm64_start=$SECONDS
 bash "$root/scripts/build-cross.sh" arm64 arm64 -DVORLIX_TESTS=ON
