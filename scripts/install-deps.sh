@@ -31,8 +31,6 @@ test_packages=(
   valgrind time python3
   # The end-to-end harness: it reads the window over X, the pictures, and compares them.
   python3-xlib python3-pil python3-numpy
-  # The Python tests' runner, its per-test time limits, and games run side by side.
-  python3-pytest python3-pytest-timeout python3-pytest-xdist
   # A window to put over the game's in the launcher's end-to-end test (xlogo).
   x11-apps
   # Checks of the installed metainfo, desktop entry, man page and Debian package.
@@ -59,7 +57,11 @@ arm64_packages=(crossbuild-essential-arm64 qemu-user libgtest-dev:arm64 zip binu
 # not installed: scripts/device.sh downloads and unpacks them under build/ (installed,
 # busybox-static:armhf would put an ARM /bin/busybox on this machine).
 device_packages=(qemu-system-arm qemu-system-gui kmod cpio libasound2:armhf libasound2-data
-                 python3-numpy)
+                 python3-numpy
+                 # Today's handheld (with the arm64 port): its port unpacked into the
+                 # image, the test's time limits. Its kernel and stand-in firmware are
+                 # arm64 packages that device.sh downloads, never installs.
+                 unzip python3-pytest-timeout)
 
 # The armhf compilers, qemu-user, the armhf SDL runtime libraries and GoogleTest install
 # beside the native packages. libsdl1.2-dev:armhf is left out on purpose: apt would remove
@@ -76,8 +78,9 @@ for option in "$@"; do
       packages+=("${test_packages[@]}" "${armhf_packages[@]}") ;;
     --arm64) arm64=1
       packages+=("${test_packages[@]}" "${arm64_packages[@]}") ;;
-    --device) armhf=1
-      packages+=("${test_packages[@]}" "${armhf_packages[@]}" "${device_packages[@]}") ;;
+    --device) armhf=1 arm64=1
+      packages+=("${test_packages[@]}" "${armhf_packages[@]}" "${arm64_packages[@]}"
+                 "${device_packages[@]}") ;;
     *) echo "usage: $0 [--test] [--package] [--armhf] [--arm64] [--device]" >&2; exit 2 ;;
   esac
 done
