@@ -21,6 +21,7 @@ sys.path.insert(0, HERE)
 import device_harness as D  # noqa: E402
 from vorlix_e2e import Assets, DISPLAY_W, Failure, display_point, log  # noqa: E402
 import screens as S  # noqa: E402
+from watch_log import LogFailure, parse  # noqa: E402
 
 RUN_DIR = os.path.join(D.ROOT, "build", "device", "vorlix")
 # The design's waits on the way to the instructions: six loading-bar frames of 20 ms,
@@ -71,32 +72,6 @@ def play(dev, assets):
     return presses
 
 
-def parse(console):
-    frames, inputs, opens, calls = [], [], [], []
-    start = cost = end = None
-    for line in console.splitlines():
-        p = line.split()
-        if len(p) < 3 or p[0] != "watch":
-            continue
-        if p[1] == "frame":
-            frames.append((int(p[2]) / 1e6, int(p[3]), int(p[4])))
-        elif p[1] == "input":
-            inputs.append((int(p[2]) / 1e6, int(p[3]), int(p[4]), int(p[5])))
-        elif p[1] == "open":
-            opens.append((int(p[2]) / 1e6, " ".join(p[3:])))
-        elif p[1] == "cpu":
-            calls.append((int(p[2]) / 1e6, int(p[3]), int(p[4])))
-        elif p[1] == "exit":
-            end = int(p[2]) / 1e6
-        elif p[1] == "cost":
-            cost = int(p[2]) / 1e9
-        elif p[1] == "start":
-            start = int(p[2])
-    if start is None or not frames:
-        raise Failure("no vorlix-watch log on the console")
-    return frames, inputs, opens, calls, end, cost
-
-
 def bursts_of(times):
     out = []
     for t in times:
@@ -122,7 +97,9 @@ def figures(icount, presses_out=None):
         console = dev.output()
     finally:
         dev.cleanup()
-    frames, inputs, opens, calls, end, cost = parse(console)
+    watched = parse(console)
+    frames, inputs, opens = watched.frames, watched.inputs, watched.opens
+    end, cost = watched.end, watched.cost
     underruns = console.count(D.UNDERRUN)
     times = [t for t, _, _ in frames]
     fig = {"icount": icount, "underruns": underruns, "run_s": end,
@@ -163,19 +140,6 @@ def figures(icount, presses_out=None):
     fig["start_marks"] = marks
     lib_opens = [t for t, path in opens if "/vorlix/lib/" in path]
     fig["last_library_seen_s"] = max(lib_opens) if lib_opens else None
-
-    # The game's CPU time between the marks, in its own code and in the kernel (clock
-    # ticks of 10 ms, as /proc counts them).
-    split = []
-    prev_t, prev_u, prev_s = 0.0, 0, 0
-    for name, t in marks:
-        if t is None:
-            continue
-        seen = [c for c in calls if c[0] <= t]
-        u, k = (seen[-1][1], seen[-1][2]) if seen else (0, 0)
-        split.append((name, (u - prev_u) * 0.01, (k - prev_s) * 0.01))
-        prev_u, prev_s = u, k
-    fig["start_split"] = split
 
     # Presses: a board press to the first change over the pressed cell.
     if len(downs) != len(presses):
@@ -245,10 +209,8 @@ def report(fig):
             continue
         print("  %-40s at %s (+%s)" % (name, ms(t), ms(t - prev)))
         prev = t
-    print("last library file seen open: %s" % ms(fig["last_library_seen_s"]))
-    print("the game's CPU time up to each mark (10 ms ticks): in its own code / in the kernel")
-    for name, user, system in fig["start_split"]:
-        print("  %-40s %s / %s" % (name, ms(user), ms(system)))
+    print("last library opened: %s" % ms(fig["last_library_seen_s"]))
+    # Mostly time the game left idle: the watch spins at the lowest weight.
     print("vorlix-watch's own share of the guest: %.1f %% of %.1f s"
           % (100 * fig["watch_share"], fig["run_s"]))
     sys.stdout.flush()
@@ -261,7 +223,7 @@ def main():
     for n in options.icount or [3, 2]:
         try:
             report(figures(n))
-        except Failure as e:
+        except (Failure, LogFailure) as e:
             log("FAILED at shift %d: %s" % (n, e))
             sys.exit(1)
 
