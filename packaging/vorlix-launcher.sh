@@ -31,14 +31,26 @@ compat=no
 x_info=
 x_state=none
 x_error=
+# Interrupted while the display is asked, the launcher takes its file with it and ends by
+# the same signal.
+drop_x_error_file() {
+  [ "$x_error_file" = /dev/null ] || rm -f "$x_error_file"
+  trap - "$1"
+  kill -"$1" $$
+}
 # Sets x_info to xdpyinfo's report; or x_error to what it said and its status.
 ask_x() {
+  x_error_file=/dev/null
+  trap 'drop_x_error_file INT' INT
+  trap 'drop_x_error_file TERM' TERM
+  trap 'drop_x_error_file HUP' HUP
   x_error_file=$(mktemp 2>/dev/null) || x_error_file=/dev/null
   x_status=0
   x_info=$(timeout "$x_timeout" xdpyinfo 2>"$x_error_file") || x_status=$?
   # On one line, as the launcher says everything.
   x_error=$(tr -s '\n\t' '  ' <"$x_error_file" | sed 's/^ *//; s/ *$//')
   [ "$x_error_file" = /dev/null ] || rm -f "$x_error_file"
+  trap - INT TERM HUP
   case $x_status in
     0) return 0 ;;
     124) x_error="xdpyinfo had no answer within $x_timeout s${x_error:+: $x_error}" ;;

@@ -20,5 +20,5 @@ cmake -S "$root" -B "$root/build/release" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 cmake --build "$root/build/release" --target vorlix_places >/dev/null
 # Debian's own Python, which has python3-numpy, -pil and -xlib, whatever python3 comes
 # first on PATH.
-VORLIX_PLACES="$root/build/release/places.json" exec /usr/bin/python3 -B \
+PYTHONPATH="$root/tests/pylib" VORLIX_PLACES="$root/build/release/places.json" exec /usr/bin/python3 -B \
   "$root/tests/device/figures.py" "${args[@]}"

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # scripts/perf-arm.sh: the device budget's rows counted on 32-bit ARM itself: the armhf
-# build of the probes (scripts/build-armhf.sh, in build/armhf-perf) run under qemu-arm with
+# build of the probes (scripts/build-cross.sh armhf, in build/armhf-perf) run under qemu-arm with
 # a small counting plugin (bench/entry_count_plugin.c), which writes down each thread's
 # instruction count at every entry of the functions it is given.
 #   scripts/perf-arm.sh [VALUES]
@@ -63,7 +63,7 @@ if [ ! -f "$PLUGIN" ] || [ "$ROOT/bench/entry_count_plugin.c" -nt "$PLUGIN" ] ||
     -o "$PLUGIN" -lpthread
 fi
 
-bash "$ROOT/scripts/build-armhf.sh" "$NAME" -DVORLIX_TESTS=OFF -DVORLIX_BENCH=ON >/dev/null
+bash "$ROOT/scripts/build-cross.sh" armhf "$NAME" -DVORLIX_TESTS=OFF -DVORLIX_BENCH=ON >/dev/null
 B=$TREE/bench
 export SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy
 

@@ -9,12 +9,11 @@ import os
 import sys
 import time
 
-sys.dont_write_bytecode = True     # keep the source tree clean
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "e2e"))
-
 import numpy as np
 
-from vorlix_e2e import Failure, Assets, Session, display_point, log, need_tools
+from vorlix_e2e import Failure, Assets, Session, log, missing_tools
+import play
+import processes
 import screens as S
 
 
@@ -49,7 +48,10 @@ def swap_frames(game, a, b, duration=0.8):
 
 
 def main():
-    need_tools("Xvfb", "xdotool")
+    missing = missing_tools("Xvfb", "xdotool")
+    if missing:
+        sys.exit("missing " + ", ".join(missing) + " (scripts/install-deps.sh --test installs them)")
+    processes.stop_all_on_signals()
     if len(sys.argv) != 3:
         sys.exit(__doc__)
     run_dir, out = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
@@ -83,10 +85,7 @@ def main():
             raise Failure("no board with two moves to show")
 
         # A first scoring move, then the second one caught while the faces pass.
-        a, b = moves[0]
-        game.click_canvas(*S.cell_centre(*a))
-        game.click_canvas(*S.cell_centre(*b))
-        game.park_pointer()
+        play.swap(game, *moves[0])
         board, shot = S.wait_board(game, reader, assets)
         moves = S.moves_on(board)
         if not moves:
@@ -106,22 +105,9 @@ def main():
         put("5-board", game.capture())
 
         # Game over: a time game left to run out of energy.
-        S.press(game, assets, S.GAME_NEW)
-        game.park_pointer()
-        S.wait_choice(game, assets, moves_chosen=True)
-        S.press(game, assets, S.CHOICE_TIME)
-        game.park_pointer()
-        S.wait_choice(game, assets, moves_chosen=False)
-        S.press(game, assets, S.CHOICE_PLAY)
-        game.park_pointer()
+        play.new_game(game, assets, moves=False)
         S.wait_board(game, reader, assets, stable=False)
-        spots = [display_point(*S.cell_centre(0, 0)), display_point(*S.cell_centre(1, 0))]
-        turn = [0]
-
-        def nudge():
-            turn[0] ^= 1
-            game.move(*spots[turn[0]])
-        S.wait_gameover(game, assets, timeout=40, nudge=nudge)
+        play.run_out_of_energy(game, assets)
         game.park_pointer()
         put("7-game-over", game.capture())
         game.quit_with_escape()

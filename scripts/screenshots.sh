@@ -8,5 +8,5 @@ name=${1:-release}
 bash "$root/scripts/install-deps.sh" --test
 bash "$root/scripts/build.sh" "$name"
 # The harness reads the places the build wrote.
-VORLIX_PLACES=$root/build/$name/places.json exec /usr/bin/python3 -B "$root/scripts/screenshots.py" \
+PYTHONPATH=$root/tests/pylib VORLIX_PLACES=$root/build/$name/places.json exec /usr/bin/python3 -B "$root/scripts/screenshots.py" \
   "$root/build/$name/run" "$root/docs/screens"

@@ -8,7 +8,7 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 # Everything at once, the package's and the armhf cross build's included: one apt-get
 # update on a new machine.
-bash "$root/scripts/install-deps.sh" --test --package --armhf --device
+bash "$root/scripts/install-deps.sh" --test --package --armhf --arm64 --device
 jobs=$(nproc)
 
 echo "== release build: unit, install and end-to-end tests"
@@ -55,7 +55,7 @@ bash "$root/scripts/fuzz.sh" --sdl12-compat --runs 30000 picture
 # --- end of the fuzz block
 
 # --- 32-bit ARM (armhf), the device class: the game and its unit tests cross-built
-# (scripts/build-armhf.sh) and the unit tests run under qemu-user, headless as above.
+# (scripts/build-cross.sh armhf) and the unit tests run under qemu-user, headless as above.
 # Left out there, as user-mode emulation runs one ARM program, not a desktop: the
 # end-to-end games (an X server, xdotool and the game in a window), the no-display check
 # (a shell starts the game, which cannot start an ARM program without binfmt) and the
@@ -66,13 +66,31 @@ bash "$root/scripts/fuzz.sh" --sdl12-compat --runs 30000 picture
 # Its runtime is linked in statically: the armhf shared one is not installed.
 echo "== armhf cross build: unit tests under qemu-user"
 armhf_start=$SECONDS
-bash "$root/scripts/build-armhf.sh" armhf-ubsan -DVORLIX_TESTS=ON \
+bash "$root/scripts/build-cross.sh" armhf armhf-ubsan -DVORLIX_TESTS=ON \
   -DCMAKE_CXX_FLAGS="-fsanitize=undefined -fno-sanitize-recover=all" \
   -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=undefined -static-libubsan"
 (cd "$root/build/armhf-ubsan" &&
   ctest -L unit --no-tests=error --output-on-failure -j"$jobs")
 echo "== armhf build and unit tests took $((SECONDS - armhf_start)) s"
 # --- end of the armhf block
+
+# --- 64-bit ARM (arm64), today's handhelds: the game and its unit tests cross-built
+# against sdl12-compat (scripts/build-cross.sh arm64, every arm64 library from its
+# sysroot) and the unit tests run under qemu-aarch64, on classic SDL 1.2 as the armhf
+# ones (cmake/cross-toolchain.cmake says why), headless as above; left out are the same
+# kinds of test as for armhf. Then the PortMaster port is packed from this
+# build's game (scripts/port.sh) and checked (tests/port).
+echo "== arm64 cross build: unit tests under qemu-user, the port"
+arm64_start=$SECONDS
+bash "$root/scripts/build-cross.sh" arm64 arm64 -DVORLIX_TESTS=ON
+(cd "$root/build/arm64" &&
+  ctest -L unit --no-tests=error --output-on-failure -j"$jobs")
+# The port from this tree's game, and its checks: files, names, port.json, libraries,
+# launcher, and sdl12-compat's scaling on the panels' sizes (under Xvfb).
+bash "$root/scripts/port.sh" arm64
+/usr/bin/python3 -B -m pytest -q -p no:cacheprovider "$root/tests/port"
+echo "== arm64 build, unit tests and port took $((SECONDS - arm64_start)) s"
+# --- end of the arm64 block
 
 # --- The emulated handheld: the armhf release build booted on Debian's armmp kernel under
 # qemu-system-arm (scripts/device.sh) and played through QEMU's monitor at -icount
@@ -82,7 +100,7 @@ device_start=$SECONDS
 bash "$root/scripts/device.sh" --prepare
 # Debian's own Python, which has python3-numpy, -pil and -xlib, whatever python3 comes
 # first on PATH; the screen models read the places the release build wrote.
-VORLIX_PLACES="$root/build/release/places.json" timeout 420 /usr/bin/python3 -B \
+PYTHONPATH="$root/tests/pylib" VORLIX_PLACES="$root/build/release/places.json" timeout 420 /usr/bin/python3 -B \
   "$root/tests/device/test_device.py" --time-limit 360
 echo "== emulated handheld took $((SECONDS - device_start)) s"
 # --- end of the emulated handheld block
@@ -99,8 +117,8 @@ package_apt=(env DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=6
 (cd "$root" && $package_sudo "${package_apt[@]}" install ./build/deb/vorlix_*.deb)
 package_rc=0
 # Debian's Python, with the harness's libraries; the places the release build wrote.
-VORLIX_PLACES="$root/build/release/places.json" /usr/bin/python3 -B \
-  "$root/tests/e2e/test_installed_package.py" || package_rc=$?
+PYTHONPATH="$root/tests/pylib" VORLIX_PLACES="$root/build/release/places.json" /usr/bin/python3 -B \
+  -m pytest -c "$root/tests/pytest.ini" "$root/tests/e2e/test_installed_package.py" || package_rc=$?
 $package_sudo "${package_apt[@]}" purge vorlix
 [ $package_rc = 0 ] || { echo "the installed package did not play"; exit 1; }
 [ ! -e /usr/games/vorlix ] && [ ! -e /usr/share/games/vorlix ] ||

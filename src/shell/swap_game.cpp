@@ -4,6 +4,7 @@
 #include "shell/swap_game.h"
 
 #include <SDL_syswm.h>
+#include <dlfcn.h>
 #include <poll.h>
 #include <sys/time.h>
 
@@ -26,29 +27,54 @@ constexpr Uint32 fade_step_ms = 40;
 constexpr int event_sleep_limit_ms = 100;
 constexpr int event_poll_ms = 10;
 
+// Xlib is opened only when SDL hands out an X connection: the game itself needs no
+// libX11, and a handheld's SDL 2 (KMS/DRM, built without X11) has none to give.
+struct X_Connection {
+    Display* display = nullptr;
+    int (*events_queued)(Display*, int) = nullptr;
+    int fd = -1;
+};
+
+X_Connection open_x_connection() {
+    X_Connection x;
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (SDL_GetWMInfo(&info) <= 0 || info.subsystem != SDL_SYSWM_X11 ||
+        info.info.x11.display == nullptr)
+        return x;
+    // SDL has already loaded libX11 for this connection: this only takes a reference.
+    void* xlib = dlopen("libX11.so.6", RTLD_NOW | RTLD_LOCAL);
+    if (xlib == nullptr) return x;
+    auto connection_number = reinterpret_cast<int (*)(Display*)>(dlsym(xlib, "XConnectionNumber"));
+    auto events_queued = reinterpret_cast<int (*)(Display*, int)>(dlsym(xlib, "XEventsQueued"));
+    if (connection_number == nullptr || events_queued == nullptr) return x;
+    const int fd = connection_number(info.info.x11.display);
+    if (fd < 0) return x;
+    x.display = info.info.x11.display;
+    x.events_queued = events_queued;
+    x.fd = fd;
+    return x;
+}
+
 // SDL's own wait looks for input every 10 ms, waking the handheld a hundred times a
 // second for nothing. With an X display the wait sleeps on its connection instead and
 // wakes when input arrives; other drivers keep SDL's looks, and so does an SDL that
-// does not hand out its X connection (sdl12-compat on Wayland, or with its window
-// manager access turned off).
+// does not hand out its X connection (sdl12-compat on Wayland or KMS/DRM, or with its
+// window manager access turned off).
 int wait_for_event(SDL_Event* event) {
-    static Display* display = nullptr;
+    static X_Connection x;
     static bool asked = false;
     if (!asked) {
         asked = true;
-        SDL_SysWMinfo info;
-        SDL_VERSION(&info.version);
-        if (SDL_GetWMInfo(&info) > 0 && info.subsystem == SDL_SYSWM_X11 &&
-            info.info.x11.display != nullptr && ConnectionNumber(info.info.x11.display) >= 0)
-            display = info.info.x11.display;
+        x = open_x_connection();
     }
     for (;;) {
         SDL_PumpEvents();
         const int got = SDL_PeepEvents(event, 1, SDL_GETEVENT, SDL_ALLEVENTS);
         if (got < 0) return 0;
         if (got > 0) return 1;
-        if (display != nullptr && XEventsQueued(display, QueuedAlready) == 0) {
-            pollfd connection = {ConnectionNumber(display), POLLIN, 0};
+        if (x.display != nullptr && x.events_queued(x.display, QueuedAlready) == 0) {
+            pollfd connection = {x.fd, POLLIN, 0};
             poll(&connection, 1, event_sleep_limit_ms);
         } else {
             SDL_Delay(event_poll_ms);

@@ -1,30 +1,22 @@
-#!/usr/bin/env python3
 """Starts the game with each of its picture, font and sound files broken in turn
 (removed, empty, cut to half its size, replaced by random bytes of the same size) and
 with all of them removed at once. Every time the game must get through its start-up,
 take a few blind presses on the way into a game, and end with exit code 0 on Escape,
 without crashing and without printing anything, except an "error:" line when the faces
-it needs are missing.
-
-Usage: test_broken_assets.py RUN_DIR [JOBS] [SUBSTRING]
-  JOBS       games run at once, each in its own X server (default 16)
-  SUBSTRING  only cases whose name contains it
+it needs are missing. The games mostly wait: ctest runs them side by side (pytest -n),
+each in an X server of its own.
 """
 
-import concurrent.futures
 import os
 import random
 import re
-import shutil
-import sys
-import tempfile
 import time
 import zlib
 
-sys.dont_write_bytecode = True     # keep the source tree clean
-sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import pytest
 
-from vorlix_e2e import Assets, Failure, Game, Xvfb, display_point, log, need_tools, shrink
+from changed_files import asset_files, changed_run_dir
+from vorlix_e2e import Assets, Failure, Game, display_point, shrink
 import screens as S
 
 # The designed waits between start and the instructions: 2000 ms after loading, two
@@ -40,53 +32,28 @@ ASSET_SUFFIXES = (".bmp", ".wav", ".ttf")
 FACE = re.compile(r"graphics/faces/face\d+\.bmp$")
 
 
-def asset_files(run_dir):
-    found = []
-    for top in ("graphics", "sounds"):
-        for root, _, files in os.walk(os.path.join(run_dir, top)):
-            for name in files:
-                if name.endswith(ASSET_SUFFIXES):
-                    found.append(os.path.relpath(os.path.join(root, name), run_dir))
-    return sorted(found)
+def remove(path, original):
+    pass
 
 
-def remove(path, size):
-    os.unlink(path)
-
-
-def make_empty(path, size):
-    os.unlink(path)
+def make_empty(path, original):
     open(path, "wb").close()
 
 
-def cut_to_half(path, size):
-    with open(os.path.realpath(path), "rb") as f:
-        data = f.read(size // 2)
-    os.unlink(path)
+def cut_to_half(path, original):
+    with open(original, "rb") as f:
+        data = f.read(os.path.getsize(original) // 2)
     with open(path, "wb") as f:
         f.write(data)
 
 
-def fill_random(path, size):
-    rng = random.Random(zlib.crc32(path.encode()))
-    os.unlink(path)
+def fill_random(path, original):
+    rng = random.Random(zlib.crc32(original.encode()))
     with open(path, "wb") as f:
-        f.write(bytes(rng.getrandbits(8) for _ in range(size)))
+        f.write(bytes(rng.getrandbits(8) for _ in range(os.path.getsize(original))))
 
 
 BREAKS = {"removed": remove, "empty": make_empty, "half": cut_to_half, "random": fill_random}
-
-
-def build_run_dir(run_dir, files, broken, how):
-    """A run directory of links to the real files, with the broken ones replaced."""
-    root = tempfile.mkdtemp(prefix="vorlix-broken-")
-    for rel in files:
-        target = os.path.join(root, rel)
-        os.makedirs(os.path.dirname(target), exist_ok=True)
-        os.symlink(os.path.join(run_dir, rel), target)
-    for rel in broken:
-        BREAKS[how](os.path.join(root, rel), os.path.getsize(os.path.join(run_dir, rel)))
-    return root
 
 
 def blind_play(assets):
@@ -113,80 +80,56 @@ class Case:
         return any(FACE.search(rel) for rel in self.broken)
 
 
-def run_case(case, run_dir, files, instructions, presses):
-    root = build_run_dir(run_dir, files, case.broken, case.how)
-    xvfb = game = None
-    try:
-        xvfb = Xvfb()
+def pytest_generate_tests(metafunc):
+    if "case" in metafunc.fixturenames:
+        files = asset_files(metafunc.config.getoption("--run-dir"), ASSET_SUFFIXES)
+        cases = [Case("%s %s" % (rel, how), [rel], how) for rel in files for how in BREAKS]
+        cases.append(Case("every asset removed", files, "removed"))
+        metafunc.parametrize("case", cases, ids=[c.name for c in cases])
+
+
+@pytest.fixture(scope="module")
+def assets(run_dir):
+    return Assets(run_dir)
+
+
+@pytest.fixture(scope="module")
+def instructions(assets):
+    shot = shrink(assets.screen("instructions"))
+    shot.c565()
+    return shot
+
+
+@pytest.mark.tools("Xvfb", "xdotool")
+@pytest.mark.timeout(STARTUP_DEADLINE + EXIT_DEADLINE + 90)
+def test_broken_asset(case, run_dir, assets, instructions, xvfb):
+    files = asset_files(run_dir, ASSET_SUFFIXES)
+    with changed_run_dir(run_dir, files, {rel: BREAKS[case.how] for rel in case.broken}) as root:
         game = Game(root, xvfb, binary=os.path.join(run_dir, "vorlix"))
-        game.find_window(timeout=STARTUP_DEADLINE)
-        if "graphics/backround_instructions.bmp" not in case.broken:
-            game.wait_for_screen("the instructions screen", instructions,
-                                 timeout=STARTUP_DEADLINE, interval=0.5)
-        else:
-            # Nothing to see: it must at least stay up for the whole start-up. Presses
-            # sent earlier would wait in the queue anyway.
-            game.wait_until("the designed start-up waits",
-                            lambda: time.monotonic() - game.started > STARTUP_WAITS + 1,
-                            STARTUP_DEADLINE, interval=0.2)
-        rc, out = xvfb.xdotool(*presses, timeout=60)
-        if rc != 0:
-            game.check_alive()
-            raise Failure("xdotool failed: " + out)
-        game.quit_with_escape(timeout=EXIT_DEADLINE)
-        took = time.monotonic() - game.started
-        if took < case.shortest_startup():
-            raise Failure("ended after %.1f s, before its start-up could be over" % took)
-        allowed = (lambda l: l.startswith("error:")) if case.may_print_error() else None
-        game.check_quiet(allowed)
-        return None
-    except Failure as e:
-        return str(e)
-    finally:
-        if game:
+        try:
+            play_broken(game, case, instructions, blind_play(assets))
+        finally:
             game.kill()
-        if xvfb:
-            xvfb.stop()
-        shutil.rmtree(root, ignore_errors=True)
 
 
-def main():
-    need_tools("Xvfb", "xdotool")
-    if len(sys.argv) < 2:
-        sys.exit(__doc__)
-    run_dir = os.path.abspath(sys.argv[1])
-    jobs = int(sys.argv[2]) if len(sys.argv) > 2 else 16
-    only = sys.argv[3] if len(sys.argv) > 3 else ""
-    files = asset_files(run_dir)
-    if not files:
-        log("no assets in " + run_dir)
-        sys.exit(1)
-
-    cases = [Case("%s %s" % (rel, how), [rel], how) for rel in files for how in BREAKS]
-    cases.append(Case("every asset removed", files, "removed"))
-    cases = [c for c in cases if only in c.name]
-
-    assets = Assets(run_dir)
-    instructions = shrink(assets.screen("instructions"))
-    instructions.c565()
-    presses = blind_play(assets)
-
-    log("%d cases, %d at a time" % (len(cases), jobs))
-    began = time.monotonic()
-    failures = []
-    with concurrent.futures.ThreadPoolExecutor(max_workers=jobs) as pool:
-        futures = {pool.submit(run_case, c, run_dir, files, instructions, presses): c
-                   for c in cases}
-        for future in concurrent.futures.as_completed(futures):
-            case = futures[future]
-            error = future.result()
-            if error:
-                failures.append(case.name)
-                log("FAILED %s: %s" % (case.name, error))
-    log("%d cases in %.0f s, %d failed" % (len(cases), time.monotonic() - began, len(failures)))
-    if failures:
-        sys.exit(1)
-
-
-if __name__ == "__main__":
-    main()
+def play_broken(game, case, instructions, presses):
+    game.find_window(timeout=STARTUP_DEADLINE)
+    if "graphics/backround_instructions.bmp" not in case.broken:
+        game.wait_for_screen("the instructions screen", instructions,
+                             timeout=STARTUP_DEADLINE, interval=0.5)
+    else:
+        # Nothing to see: it must at least stay up for the whole start-up. Presses
+        # sent earlier would wait in the queue anyway.
+        game.wait_until("the designed start-up waits",
+                        lambda: time.monotonic() - game.started > STARTUP_WAITS + 1,
+                        STARTUP_DEADLINE, interval=0.2)
+    rc, out = game.xvfb.xdotool(*presses, timeout=60)
+    if rc != 0:
+        game.check_alive()
+        raise Failure("xdotool failed: " + out)
+    game.quit_with_escape(timeout=EXIT_DEADLINE)
+    took = time.monotonic() - game.started
+    if took < case.shortest_startup():
+        raise Failure("ended after %.1f s, before its start-up could be over" % took)
+    allowed = (lambda l: l.startswith("error:")) if case.may_print_error() else None
+    game.check_quiet(allowed)

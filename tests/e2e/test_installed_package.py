@@ -1,23 +1,21 @@
-#!/usr/bin/env python3
 """Starts the game installed from the Debian package as the desktop menu does: the
 command of its menu entry, found on a user's PATH, under Xvfb. The window must reach the
 instructions screen from the installed pictures, a press on PLAY must reach the mode
 choice, and Escape must end the game with status 0, saying nothing. The font must be
-Debian's, linked in, not a copy. Run by scripts/test.sh once the package is installed.
-
-Usage: test_installed_package.py [PREFIX]   (default /usr)
+Debian's, linked in, not a copy. Run by scripts/test.sh once the package is installed
+(pytest's --prefix says where, /usr by default).
 """
 
 import os
 import re
 import shutil
-import sys
 
-sys.dont_write_bytecode = True     # keep the source tree clean
-sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import pytest
 
-from vorlix_e2e import Assets, Failure, Session, need_tools, run_cases
+from vorlix_e2e import Assets, Failure, compat_library
 import screens as S
+
+pytestmark = [pytest.mark.tools("Xvfb", "xdotool", "xdpyinfo"), pytest.mark.timeout(120)]
 
 # A Debian user's PATH (/etc/profile): the games directory is on it, as the menu expects.
 USER_PATH = "/usr/local/bin:/usr/bin:/bin:/usr/local/games:/usr/games"
@@ -38,14 +36,15 @@ def menu_command(prefix):
 
 def launcher_scale(launcher):
     """2 where the launcher finds sdl12-compat (asked for explicitly), else 1."""
-    with open(launcher) as f:
-        m = re.search(r'^compat_dir="([^"]*)"', f.read(), re.M)
-    if not m:
-        raise Failure("no compat_dir in the launcher")
-    return 2 if os.path.exists(os.path.join(m.group(1), "libSDL-1.2.so.0")) else 1
+    return 2 if os.path.exists(compat_library(launcher)) else 1
 
 
-def case_font(prefix):
+@pytest.fixture
+def prefix(request):
+    return request.config.getoption("--prefix")
+
+
+def test_font(prefix):
     font = os.path.join(prefix, "share/games/vorlix/graphics/fonts/arialbd.ttf")
     if not os.path.islink(font):
         raise Failure("%s is not a link to Debian's font" % font)
@@ -57,28 +56,17 @@ def case_font(prefix):
             raise Failure("the font's link leads to %s, not a TrueType font" % target)
 
 
-def case_start_and_quit(prefix):
+def test_start_and_quit(prefix, session):
     launcher = menu_command(prefix)
     data_dir = os.path.join(prefix, "share/games/vorlix")
     scale = launcher_scale(launcher)
     env = {"VORLIX_SCALE": str(scale)} if scale > 1 else {}
     # Started from elsewhere: the launcher finds its data by itself.
-    with Session("/", screen=SCREEN, binary=launcher, scale=scale, extra_env=env) as game:
-        assets = Assets(data_dir)
-        S.reach_instructions(game, assets)
-        S.press(game, assets, S.INSTRUCTIONS_PLAY)
-        game.park_pointer()
-        S.wait_choice(game, assets, moves_chosen=True)
-        game.quit_with_escape()
-        game.check_quiet()
-
-
-def main():
-    need_tools("Xvfb", "xdotool", "xdpyinfo")
-    prefix = sys.argv[1] if len(sys.argv) > 1 else "/usr"
-    run_cases([("font", lambda: case_font(prefix)),
-               ("start and quit", lambda: case_start_and_quit(prefix))])
-
-
-if __name__ == "__main__":
-    main()
+    game = session("/", screen=SCREEN, binary=launcher, scale=scale, extra_env=env)
+    assets = Assets(data_dir)
+    S.reach_instructions(game, assets)
+    S.press(game, assets, S.INSTRUCTIONS_PLAY)
+    game.park_pointer()
+    S.wait_choice(game, assets, moves_chosen=True)
+    game.quit_with_escape()
+    game.check_quiet()

@@ -1,33 +1,26 @@
-#!/usr/bin/env python3
 """Plays the installed game through its launcher, as a desktop starts it: on sdl12-compat
 the window shows the 320x240 display enlarged, and pointer events arrive in the window's
-own coordinates. Skipped when sdl12-compat is not installed.
-
-Usage: test_launcher.py BUILD_DIR [game|pointer|covered|default-scale]...
-  game           a moves game at scale 2, with the sound going to a file
-  covered        another window put over the game's and taken away, then the game's
-                 window unmapped and mapped again: with no input, it shows what it showed
-  pointer        at scales 1, 2 and 3: window size, crisp pixels, and a press on the
-                 instructions' PLAY at window coordinates reaching the mode choice
-  default-scale  without VORLIX_SCALE the largest scale that fits the screen
+own coordinates. The games on it are skipped when sdl12-compat is not installed (failed
+under CI=true); the launcher's own checks run without it.
 """
 
 import os
 import re
-import shutil
+import signal
 import subprocess
-import sys
 import tempfile
+import time
 
 import numpy as np
+import pytest
 
-sys.dont_write_bytecode = True     # keep the source tree clean
-sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-
-import vorlix_e2e
-from vorlix_e2e import SKIP, Assets, Failure, Session, log, need_tools, run_cases
+from vorlix_e2e import Assets, Failure, log
+import play
+import processes
 import screens as S
-import test_play
+
+pytestmark = [pytest.mark.tools("Xvfb", "xdotool", "xdpyinfo", "xlogo"),
+              pytest.mark.timeout(200)]
 
 # Big enough for a window at scale 3 (960x720).
 SCREEN = "1280x1024"
@@ -36,22 +29,6 @@ SCREEN = "1280x1024"
 # scale 2 this is the point a player would press; at scale 3 the last pixel of the block
 # that shows display point (260, 185), which must still map onto that point.
 PLAY_PRESS = {1: (260, 185), 2: (520, 370), 3: (782, 557)}
-
-
-def compat_dir(launcher):
-    with open(launcher) as f:
-        m = re.search(r'^compat_dir="([^"]*)"', f.read(), re.M)
-    if not m:
-        raise Failure("no compat_dir in the launcher")
-    return m.group(1)
-
-
-def install(build_dir, prefix):
-    cmake = os.environ.get("VORLIX_CMAKE", "cmake")
-    subprocess.run([cmake, "--install", build_dir, "--prefix", prefix], check=True,
-                   stdout=subprocess.DEVNULL, timeout=120)
-    return os.path.join(prefix, "games", "vorlix"), os.path.join(prefix, "share", "games",
-                                                                   "vorlix")
 
 
 def check_crisp(game):
@@ -66,22 +43,24 @@ def check_crisp(game):
                       "scaling" % (x, y, x - x % s, y - y % s))
 
 
-def case_pointer(launcher, data_dir):
+@pytest.mark.parametrize("scale", (1, 2, 3))
+def test_pointer(on_compat, session, scale):
+    """Window size, crisp pixels, and a press on the instructions' PLAY at window
+    coordinates reaching the mode choice."""
+    launcher, data_dir = on_compat
     assets = Assets(data_dir)
-    for scale in (1, 2, 3):
-        log("   scale %d" % scale)
-        with Session(data_dir, screen=SCREEN, binary=launcher, scale=scale,
-                     extra_env={"VORLIX_SCALE": str(scale)}) as game:
-            S.reach_instructions(game, assets)
-            size = game.window_size()
-            if size != (320 * scale, 240 * scale):
-                raise Failure("the window is %dx%d at scale %d" % (size + (scale,)))
-            check_crisp(game)
-            game.click_window(*PLAY_PRESS[scale])
-            game.park_pointer()
-            S.wait_choice(game, assets, moves_chosen=True)
-            game.quit_with_escape()
-            game.check_quiet()
+    game = session(data_dir, screen=SCREEN, binary=launcher, scale=scale,
+                   extra_env={"VORLIX_SCALE": str(scale)})
+    S.reach_instructions(game, assets)
+    size = game.window_size()
+    if size != (320 * scale, 240 * scale):
+        raise Failure("the window is %dx%d at scale %d" % (size + (scale,)))
+    check_crisp(game)
+    game.click_window(*PLAY_PRESS[scale])
+    game.park_pointer()
+    S.wait_choice(game, assets, moves_chosen=True)
+    game.quit_with_escape()
+    game.check_quiet()
 
 
 def disk_sound(path):
@@ -91,16 +70,18 @@ def disk_sound(path):
     return len(data), any(data)
 
 
-def case_game(launcher, data_dir):
+def test_game(on_compat, session):
+    """A moves game at scale 2, with the sound going to a file."""
+    launcher, data_dir = on_compat
     with tempfile.TemporaryDirectory() as tmp:
         sound = os.path.join(tmp, "sound.raw")
         # SDL 2's disk driver announces itself on standard error.
         disk_notice = lambda line: line.startswith("CRITICAL: ") and "disk" in line or \
             line.startswith("CRITICAL:  Writing to file")
-        test_play.case_moves(data_dir, allowed=disk_notice, screen=SCREEN, binary=launcher,
-                             scale=2,
-                             extra_env={"VORLIX_SCALE": "2", "SDL_AUDIODRIVER": "disk",
-                                        "SDL_DISKAUDIOFILE": sound})
+        game = session(data_dir, screen=SCREEN, binary=launcher, scale=2,
+                       extra_env={"VORLIX_SCALE": "2", "SDL_AUDIODRIVER": "disk",
+                                  "SDL_DISKAUDIOFILE": sound})
+        play.moves_game(game, Assets(data_dir), allowed=disk_notice)
         # The round's start and the scoring swap each play a clip.
         size, heard = disk_sound(sound)
         log("   sound stream: %d bytes" % size)
@@ -142,10 +123,9 @@ def cover_with_xlogo(game, before):
     ends it. Without a window manager it stays where its geometry puts it."""
     x, y = window_position(game)
     w, h, dx, dy = COVER
-    xlogo = subprocess.Popen(["xlogo", "-geometry", "%dx%d+%d+%d" % (w, h, x + dx, y + dy)],
-                             env=game.xvfb.env, stdout=subprocess.DEVNULL,
-                             stderr=subprocess.DEVNULL, start_new_session=True)
-    vorlix_e2e._running.add(xlogo)
+    xlogo = processes.start(["xlogo", "-geometry", "%dx%d+%d+%d" % (w, h, x + dx, y + dy)],
+                            env=game.xvfb.env, stdout=subprocess.DEVNULL,
+                            stderr=subprocess.DEVNULL)
     try:
         rc, out = game.xvfb.xdotool("search", "--sync", "--onlyvisible", "--name", "^xlogo$")
         if rc != 0:
@@ -155,67 +135,83 @@ def cover_with_xlogo(game, before):
                         lambda: same_share(game.capture_window(), before) < 1 - covered / 2,
                         10, interval=0.1)
     finally:
-        xlogo.kill()
-        xlogo.wait()
-        vorlix_e2e._running.discard(xlogo)
+        processes.stop(xlogo)
 
 
 # The cover, in window coordinates: two thirds of the game's 640x480 window.
 COVER = (520, 390, 60, 45)
 
 
-def case_covered(launcher, data_dir):
+def test_covered(on_compat, session):
+    """Another window put over the game's and taken away, then the game's window unmapped
+    and mapped again: with no input, it shows what it showed."""
+    launcher, data_dir = on_compat
     # No window manager runs here: minimising is what it would do to the window, unmap it,
     # and restoring maps it again.
     assets = Assets(data_dir)
-    with Session(data_dir, screen=SCREEN, binary=launcher, scale=2,
-                 extra_env={"VORLIX_SCALE": "2"}) as game:
-        S.reach_instructions(game, assets)
-        game.park_pointer()
-        before = game.capture_window()
+    game = session(data_dir, screen=SCREEN, binary=launcher, scale=2,
+                   extra_env={"VORLIX_SCALE": "2"})
+    S.reach_instructions(game, assets)
+    game.park_pointer()
+    before = game.capture_window()
 
-        cover_with_xlogo(game, before)
-        wait_shown_again(game, before, "a window over it went away")
+    cover_with_xlogo(game, before)
+    wait_shown_again(game, before, "a window over it went away")
 
-        for action in ("windowunmap", "windowmap"):
-            rc, out = game.xvfb.xdotool(action, "--sync", game.window)
-            if rc != 0:
-                raise Failure("xdotool %s failed: %s" % (action, out))
-        wait_shown_again(game, before, "it was unmapped and mapped again")
-        game.quit_with_escape()
-        game.check_quiet()
+    for action in ("windowunmap", "windowmap"):
+        rc, out = game.xvfb.xdotool(action, "--sync", game.window)
+        if rc != 0:
+            raise Failure("xdotool %s failed: %s" % (action, out))
+    wait_shown_again(game, before, "it was unmapped and mapped again")
+    game.quit_with_escape()
+    game.check_quiet()
 
 
-def case_default_scale(launcher, data_dir):
+def test_default_scale(on_compat, session):
+    """Without VORLIX_SCALE the largest scale that fits the screen."""
+    launcher, data_dir = on_compat
     # 1280x1024: scale 4 (960 rows) would leave less than a tenth of the height free.
-    with Session(data_dir, screen=SCREEN, binary=launcher, scale=3) as game:
-        game.find_window()
-        size = game.window_size()
-        if size != (960, 720):
-            raise Failure("on a 1280x1024 screen the window is %dx%d, not 960x720" % size)
+    game = session(data_dir, screen=SCREEN, binary=launcher, scale=3)
+    game.find_window()
+    size = game.window_size()
+    if size != (960, 720):
+        raise Failure("on a 1280x1024 screen the window is %dx%d, not 960x720" % size)
 
 
-CASES = {"game": case_game, "pointer": case_pointer, "covered": case_covered,
-         "default-scale": case_default_scale}
-
-
-def main():
-    need_tools("Xvfb", "xdotool", "import", "xdpyinfo", "xlogo")
-    if len(sys.argv) < 2:
-        sys.exit(__doc__)
-    build_dir = os.path.abspath(sys.argv[1])
-    names = sys.argv[2:] or list(CASES)
-    prefix = tempfile.mkdtemp(prefix="vorlix-install-")
+@pytest.mark.parametrize("signame", ("SIGINT", "SIGTERM"))
+def test_interrupted_while_asking_the_display(installed, tmp_path, signame):
+    """Stopped while xdpyinfo asks the X display, as a desktop's stop or Ctrl-C stops its
+    whole process group, the launcher leaves no file behind and ends by that signal."""
+    launcher, signum = installed[0], signal.Signals[signame]
+    bin_dir, tmp, asked = tmp_path / "bin", tmp_path / "tmp", tmp_path / "asked"
+    bin_dir.mkdir()
+    tmp.mkdir()
+    # An X server that never answers.
+    xdpyinfo = bin_dir / "xdpyinfo"
+    xdpyinfo.write_text('#!/bin/sh\ntouch "%s"\nexec sleep 60\n' % asked)
+    xdpyinfo.chmod(0o755)
+    env = dict(os.environ, DISPLAY=":97", TMPDIR=str(tmp),
+               PATH="%s:%s" % (bin_dir, os.environ["PATH"]))
+    env.pop("SDL_VIDEODRIVER", None)
+    proc = processes.start([launcher], env=env, stdin=subprocess.DEVNULL,
+                           stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     try:
-        launcher, data_dir = install(build_dir, prefix)
-        lib = os.path.join(compat_dir(launcher), "libSDL-1.2.so.0")
-        if not os.path.exists(lib):
-            log("skipped: no sdl12-compat at %s (scripts/install-deps.sh installs it)" % lib)
-            sys.exit(SKIP)
-        run_cases([(n, lambda n=n: CASES[n](launcher, data_dir)) for n in names])
+        deadline = time.monotonic() + 20
+        while not asked.exists():
+            if proc.poll() is not None or time.monotonic() > deadline:
+                raise Failure("the launcher did not ask the display (%s)"
+                              % processes.describe_exit(proc.poll()))
+            time.sleep(0.01)
+        left = list(tmp.iterdir())
+        if not left:
+            raise Failure("no file of the launcher's while it asks the display")
+        os.killpg(proc.pid, signum)
+        rc = proc.wait(20)
     finally:
-        shutil.rmtree(prefix, ignore_errors=True)
-
-
-if __name__ == "__main__":
-    main()
+        processes.stop(proc)
+    if rc != -signum:
+        raise Failure("the launcher ended with %s, not by %s"
+                      % (processes.describe_exit(rc), signame))
+    left = [p.name for p in tmp.iterdir()]
+    if left:
+        raise Failure("the launcher left %s behind" % left)

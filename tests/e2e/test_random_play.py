@@ -1,23 +1,18 @@
-#!/usr/bin/env python3
 """Bounded random play: seeded real pointer presses and motion over every screen and
 button, mostly over the board while it shows. Every 50 events the game must prove that
 it still reacts (a press with a visible effect); at the end it must still answer and
 quit cleanly on Escape.
-
-Usage: test_random_play.py RUN_DIR [SEED] [EVENTS]
 """
 
-import os
 import random
-import sys
 import time
 
-sys.dont_write_bytecode = True     # keep the source tree clean
-sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import pytest
 
-from vorlix_e2e import (Assets, DISPLAY_H, DISPLAY_W, Failure, Session, display_point, log,
-                        need_tools, ratio_on, run_cases, shrink)
+from vorlix_e2e import Assets, DISPLAY_H, DISPLAY_W, Failure, display_point, log, ratio_on, shrink
 import screens as S
+
+pytestmark = [pytest.mark.tools("Xvfb", "xdotool"), pytest.mark.timeout(400)]
 
 WALL_CLOCK_BOUND = 300      # seconds for the whole run
 CHECK_EVERY = 50
@@ -116,48 +111,35 @@ def prove_responsive(game, assets, screens):
     raise Failure("the game never reached the mode choice")
 
 
-def case_random(run_dir, seed, events):
+@pytest.mark.parametrize("seed, events", [(20240, 400)])
+def test_random_play(run_dir, session, seed, events):
     assets = Assets(run_dir)
     screens = Screens(assets)
     board, buttons = targets(assets)
     rng = random.Random(seed)
     began = time.monotonic()
     seen = {}
-    with Session(run_dir) as game:
-        S.reach_instructions(game, assets)
-        for start in range(0, events, CHECK_EVERY):
-            batch = []
-            for _ in range(min(CHECK_EVERY, events - start)):
-                batch += random_event(rng, board, buttons)
-                batch += ["sleep", "%.3f" % rng.uniform(0.01, 0.15)]
+    game = session(run_dir)
+    S.reach_instructions(game, assets)
+    for start in range(0, events, CHECK_EVERY):
+        batch = []
+        for _ in range(min(CHECK_EVERY, events - start)):
+            batch += random_event(rng, board, buttons)
+            batch += ["sleep", "%.3f" % rng.uniform(0.01, 0.15)]
+        game.check_alive()
+        batch_began = time.monotonic()
+        rc, out = game.xvfb.xdotool(*batch, timeout=120)
+        if rc != 0:
             game.check_alive()
-            batch_began = time.monotonic()
-            rc, out = game.xvfb.xdotool(*batch, timeout=120)
-            if rc != 0:
-                game.check_alive()
-                raise Failure("xdotool failed: " + out)
-            sent = time.monotonic()
-            shown = prove_responsive(game, assets, screens)
-            seen[shown] = seen.get(shown, 0) + 1
-            log("   events %d-%d: sent in %.1f s, found the %s screen, answered in %.1f s"
-                % (start + 1, min(start + CHECK_EVERY, events), sent - batch_began, shown,
-                   time.monotonic() - sent))
-            if time.monotonic() - began > WALL_CLOCK_BOUND:
-                raise Failure("random play took more than %d s" % WALL_CLOCK_BOUND)
-        log("   %d events; screens found at the checks: %s" % (events, seen))
-        game.quit_with_escape()
-        game.check_quiet()
-
-
-def main():
-    need_tools("Xvfb", "xdotool", "import")
-    if len(sys.argv) < 2:
-        sys.exit(__doc__)
-    run_dir = os.path.abspath(sys.argv[1])
-    seed = int(sys.argv[2]) if len(sys.argv) > 2 else 20240
-    events = int(sys.argv[3]) if len(sys.argv) > 3 else 400
-    run_cases([("random play, seed %d" % seed, lambda: case_random(run_dir, seed, events))])
-
-
-if __name__ == "__main__":
-    main()
+            raise Failure("xdotool failed: " + out)
+        sent = time.monotonic()
+        shown = prove_responsive(game, assets, screens)
+        seen[shown] = seen.get(shown, 0) + 1
+        log("   events %d-%d: sent in %.1f s, found the %s screen, answered in %.1f s"
+            % (start + 1, min(start + CHECK_EVERY, events), sent - batch_began, shown,
+               time.monotonic() - sent))
+        if time.monotonic() - began > WALL_CLOCK_BOUND:
+            raise Failure("random play took more than %d s" % WALL_CLOCK_BOUND)
+    log("   %d events; screens found at the checks: %s" % (events, seen))
+    game.quit_with_escape()
+    game.check_quiet()

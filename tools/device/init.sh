@@ -1,17 +1,23 @@
 #!/bin/busybox sh
 # The emulated handheld's init: brings up the display, pointer, keys and sound, starts
-# the game from its folder as a handheld's menu would, reports how it ended on the
-# console and powers off.
+# the game as the handheld's menu would (the command in /etc/vorlix-start), reports how
+# it ended on the console and powers off. The same for both machines: what differs is
+# in the image (the modules in /etc/modules, the firmware's environment).
 /bin/busybox --install -s
 export PATH=/bin:/sbin:/usr/bin:/usr/sbin
 mount -t proc proc /proc
 mount -t sysfs sysfs /sys
 mount -t devtmpfs devtmpfs /dev
 mount -t tmpfs tmpfs /tmp
+# What udev makes on a firmware: bash's process substitution opens /dev/fd/N.
+ln -s /proc/self/fd /dev/fd
+ln -s fd/0 /dev/stdin
+ln -s fd/1 /dev/stdout
+ln -s fd/2 /dev/stderr
 
 say() { echo "vorlix-device: $*" > /dev/console; }
 
-# The cirrus driver expects what a PC's VGA BIOS leaves behind: I/O and memory decoding
+# The cirrus card expects what a PC's VGA BIOS leaves behind: I/O and memory decoding
 # on, and the Misc Output register's colour mode (0x67 at port 0x3c2).
 for card in /sys/bus/pci/devices/*; do
   [ "$(cat "$card/vendor")" = 0x1013 ] || continue
@@ -19,9 +25,9 @@ for card in /sys/bus/pci/devices/*; do
   printf '\147' | dd of=/dev/port bs=1 seek=962 conv=notrunc 2>/dev/null
 done
 
-for m in cirrus xhci-pci usbhid hid-generic snd-usb-audio evdev; do
+while read -r m; do
   modprobe "$m" || say "module $m did not load"
-done
+done < /etc/modules
 
 # The devices show up as the drivers find them.
 wait_for() {
@@ -32,24 +38,39 @@ wait_for() {
     usleep 10000
   done
 }
-wait_for /dev/fb0
-wait_for /dev/input/mice
+if [ -f /etc/firmware.env ]; then
+  wait_for /dev/dri/card0
+  wait_for /dev/input/event0
+else
+  wait_for /dev/fb0
+  wait_for /dev/input/mice
+fi
 wait_for /dev/snd/pcmC0D0p
 wait_for /dev/tty1
 
-cd /vorlix || poweroff -f
+start=$(cat /etc/vorlix-start)
 if grep -q 'vorlix.probe=1' /proc/cmdline; then
   # The heaviest tick stepped back to back, timed on the guest's clock.
-  ./lib/ld-linux-armhf.so.3 --library-path ./lib /bin/vorlix_tick_probe heavy 60 \
-    < /dev/null > /dev/console 2>&1
+  (cd /vorlix && ./lib/ld-linux-armhf.so.3 --library-path ./lib /bin/vorlix_tick_probe \
+     heavy 60 < /dev/null > /dev/console 2>&1)
 fi
+set -- "$start"
+if [ -f /etc/firmware.env ]; then
+  # A firmware's Ports menu runs the launcher with bash from its folder, as root, with
+  # the firmware's environment.
+  set -a
+  . /etc/firmware.env
+  set +a
+  set -- bash "$start"
+fi
+cd "$(dirname "$start")" || poweroff -f
 if grep -q 'vorlix.watch=1' /proc/cmdline; then
   # vorlix-watch starts the game itself and logs its start on the same clock.
-  /bin/vorlix-watch /tmp/watch.log ./vorlix.sh < /dev/null > /dev/console 2>&1
+  /bin/vorlix-watch /tmp/watch.log "$@" < /dev/null > /dev/console 2>&1
   status=$?
   cat /tmp/watch.log > /dev/console
 else
-  ./vorlix.sh < /dev/null > /dev/console 2>&1
+  "$@" < /dev/null > /dev/console 2>&1
   status=$?
 fi
 say "the game ended with exit status $status"

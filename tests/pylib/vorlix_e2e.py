@@ -6,11 +6,11 @@ predicts what the 320x240 display should show from the BMP files of the run dire
 
 import io
 import os
+import re
 import select
 import shutil
 import signal
 import subprocess
-import sys
 import tempfile
 import time
 
@@ -21,6 +21,7 @@ from Xlib import display as xdisplay
 from Xlib import error as xerror
 
 import places
+import processes
 
 CANVAS_W, CANVAS_H = places.canvas_width, places.canvas_height
 DISPLAY_W, DISPLAY_H = places.display_width, places.display_height
@@ -30,46 +31,27 @@ WHITE = 0xFFFFFF
 BOARD_X, BOARD_Y = places.board_left, places.board_top
 CELL_DX, CELL_DY, FACE = places.cell_step_x, places.cell_step_y, places.face_size
 
-# Exit code ctest reads as "skipped".
-SKIP = 77
-
 
 class Failure(Exception):
     """A check of the game failed."""
-
-
-# Every X server and game still running, so that a signal (a test timeout) takes them
-# down too: they run in sessions of their own.
-_running = set()
-
-
-def _kill_running(signum, frame):
-    for proc in list(_running):
-        try:
-            os.killpg(proc.pid, signal.SIGKILL)
-        except (ProcessLookupError, PermissionError):
-            pass
-    os._exit(128 + signum)
-
-
-def guard_processes():
-    """Kills the X servers and games we started when we are stopped by a signal."""
-    for s in (signal.SIGTERM, signal.SIGINT, signal.SIGHUP):
-        signal.signal(s, _kill_running)
 
 
 def log(*parts):
     print(*parts, flush=True)
 
 
-def need_tools(*tools):
-    """Skips the test (exit 77) when a program it drives the game with is missing, and
-    sets up the clean-up on signals."""
-    guard_processes()
-    missing = [t for t in tools if shutil.which(t) is None]
-    if missing:
-        log("skipped: missing " + ", ".join(missing) + " (scripts/install-deps.sh --test installs them)")
-        sys.exit(SKIP)
+def missing_tools(*tools):
+    """Those of the programs that are not on the PATH."""
+    return [t for t in tools if shutil.which(t) is None]
+
+
+def compat_library(launcher):
+    """Where the installed launcher looks for sdl12-compat's SDL 1.2 library."""
+    with open(launcher) as f:
+        m = re.search(r'^compat_dir="([^"]*)"', f.read(), re.M)
+    if not m:
+        raise Failure("no compat_dir in the launcher")
+    return os.path.join(m.group(1), "libSDL-1.2.so.0")
 
 
 # ---------------------------------------------------------------------------
@@ -400,13 +382,12 @@ class Xvfb:
     def __init__(self, screen="640x480"):
         r, w = os.pipe()
         self.log = tempfile.TemporaryFile()
-        self.proc = subprocess.Popen(
+        self.proc = processes.start(
             ["Xvfb", "-displayfd", str(w), "-screen", "0", screen + "x24", "-nolisten", "tcp",
              # Without -noreset the server resets whenever its last client leaves, and
              # SDL, which opens and closes a probe connection first, is refused.
              "-noreset"],
-            pass_fds=(w,), stdout=self.log, stderr=self.log, start_new_session=True)
-        _running.add(self.proc)
+            pass_fds=(w,), stdout=self.log, stderr=self.log)
         os.close(w)
         number = b""
         deadline = time.monotonic() + 30
@@ -421,6 +402,9 @@ class Xvfb:
                     if not chunk:
                         raise Failure("Xvfb did not start")
                     number += chunk
+        except BaseException:
+            self.stop()
+            raise
         finally:
             os.close(r)
         self.display = ":" + number.decode().strip()
@@ -435,14 +419,7 @@ class Xvfb:
         return out.returncode, out.stdout.decode(errors="replace").strip()
 
     def stop(self):
-        if self.proc.poll() is None:
-            self.proc.terminate()
-            try:
-                self.proc.wait(10)
-            except subprocess.TimeoutExpired:
-                self.proc.kill()
-                self.proc.wait()
-        _running.discard(self.proc)
+        processes.stop(self.proc, grace=10)
         self.log.close()
 
 
@@ -450,11 +427,21 @@ class Xvfb:
 # The game itself.
 
 class Watched:
-    """Waits on a running game, whatever shows it: a subclass gives check_alive(),
-    which fails once the game is gone, and capture(), the display as it is now.
-    Timeouts are a desktop's; a slower player of the game stretches them by slack."""
+    """A running game, whatever shows it (play.py says what a subclass gives): the waits
+    and the pointer steps in canvas terms. Timeouts are a desktop's; a slower player of
+    the game stretches them by slack."""
 
     slack = 1
+
+    def move_canvas(self, cx, cy):
+        self.move(*display_point(cx, cy))
+
+    def click_canvas(self, cx, cy):
+        self.click(*display_point(cx, cy))
+
+    def park_pointer(self):
+        """Moves the pointer to a spot where nothing reacts to it."""
+        self.move(1, 1)
 
     def wait_until(self, what, test, timeout, interval=0.05):
         """Polls test() until it returns a true value; fails after timeout seconds or
@@ -506,9 +493,8 @@ class Game(Watched):
             env.update(extra_env)
         self.disk_audio = env.get("SDL_AUDIODRIVER") == "disk"
         self.started = time.monotonic()
-        self.proc = subprocess.Popen([binary], cwd=run_dir, env=env, stdin=subprocess.DEVNULL,
-                                     stdout=self.out, stderr=self.err, start_new_session=True)
-        _running.add(self.proc)
+        self.proc = processes.start([binary], cwd=run_dir, env=env, stdin=subprocess.DEVNULL,
+                                    stdout=self.out, stderr=self.err)
         self.window = None
         self.x = None
         self.expected_exit = False
@@ -522,22 +508,12 @@ class Game(Watched):
             texts.append(f.read().decode(errors="replace"))
         return texts
 
-    def describe_exit(self, rc):
-        if rc is None:
-            return "still running"
-        if rc < 0:
-            try:
-                return "killed by %s" % signal.Signals(-rc).name
-            except ValueError:
-                return "killed by signal %d" % -rc
-        return "exit code %d" % rc
-
     def check_alive(self):
         rc = self.proc.poll()
         if rc is not None:
             out, err = self.output()
             raise Failure("the game ended unexpectedly (%s)\nstdout: %r\nstderr: %r"
-                          % (self.describe_exit(rc), out, err))
+                          % (processes.describe_exit(rc), out, err))
 
     # -- holding the game still ------------------------------------------------
     def hold(self, timeout=10):
@@ -659,16 +635,6 @@ class Game(Watched):
                 return int(w), int(h)
         raise Failure("no window geometry: %s" % out)
 
-    def move_canvas(self, cx, cy):
-        self.move(*display_point(cx, cy))
-
-    def click_canvas(self, cx, cy):
-        self.click(*display_point(cx, cy))
-
-    def park_pointer(self):
-        """Moves the pointer to a spot where nothing reacts to it."""
-        self.move(1, 1)
-
     def key(self, name):
         self._do("key", "--window", self.window, name)
 
@@ -700,7 +666,7 @@ class Game(Watched):
         if rc != 0:
             out, err = self.output()
             raise Failure("the game ended with %s\nstdout: %r\nstderr: %r"
-                          % (self.describe_exit(rc), out, err))
+                          % (processes.describe_exit(rc), out, err))
         return rc
 
     def check_quiet(self, allowed=None):
@@ -717,13 +683,7 @@ class Game(Watched):
         if self.x:
             self.x.close()
             self.x = None
-        if self.proc.poll() is None:
-            try:
-                os.killpg(self.proc.pid, signal.SIGKILL)
-            except ProcessLookupError:
-                pass
-            self.proc.wait()
-        _running.discard(self.proc)
+        processes.stop(self.proc)
         self.out.close()
         self.err.close()
 
@@ -751,20 +711,3 @@ class Session:
         finally:
             self.xvfb.stop()
         return False
-
-
-def run_cases(cases):
-    """Runs named test functions, reports each and exits 1 if any failed."""
-    failed = []
-    for name, fn in cases:
-        log("== " + name)
-        t0 = time.monotonic()
-        try:
-            fn()
-            log("   ok (%.1f s)" % (time.monotonic() - t0))
-        except Failure as e:
-            log("   FAILED: %s" % e)
-            failed.append(name)
-    if failed:
-        log("failed: " + ", ".join(failed))
-        sys.exit(1)

@@ -1,81 +1,149 @@
-"""The emulated handheld (scripts/device.sh) booted headless and driven through QEMU's
-monitor (QMP): screendump reads the framebuffer, input-send-event moves the USB tablet
-and presses its button, send-key types on the USB keyboard. Shows the same face as the
-X end-to-end harness's Game (capture, wait_until, click_canvas, ...) so that the screen
-models of tests/e2e apply unchanged.
+"""The emulated handhelds (scripts/device.sh) booted headless and driven through QEMU's
+monitor (QMP): screendump reads the display, input-send-event moves the USB pointer and
+presses its button, send-key types on the USB keyboard. A Device is a player of the game
+as play.py describes it, so the screen models of screens.py apply unchanged.
+
+Two machines (HANDHELDS): classic, the 320x240 armhf handheld with an absolute tablet,
+and today, the 640x480 arm64 one with a relative mouse, whose display shows each of the
+game's pixels as a 2x2 block: a capture there must be exactly that (crisp, nearest) and
+is read back at the game's size.
 """
 
 import json
 import os
+import shutil
 import signal
 import socket
 import subprocess
-import sys
 import tempfile
 import time
 
 import numpy as np
 
-HERE = os.path.dirname(os.path.abspath(__file__))
-ROOT = os.path.abspath(os.path.join(HERE, "..", ".."))
-sys.path.insert(0, os.path.join(ROOT, "tests", "e2e"))
+import processes
+from vorlix_e2e import DISPLAY_H, DISPLAY_W, Failure, Image, Watched, parse_ppm
 
-from vorlix_e2e import (DISPLAY_H, DISPLAY_W, Failure, Image, Watched,  # noqa: E402
-                        display_point, parse_ppm)
+ROOT = os.path.abspath(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", ".."))
 
-# The tablet's absolute range.
-TABLET_MAX = 32767
 # What the guest's init prints about the game's end.
 EXIT_LINE = "vorlix-device: the game ended with exit status "
 UNDERRUN = "underrun occurred"
 # A player's hand: a motion, a press and a release each get a few of the game's frames
-# to themselves, or the tablet's reports of a quick sequence reach the game merged.
+# to themselves, or the pointer's reports of a quick sequence reach the game merged.
 PACE_S = 0.15
-SLACK = 3
+# The tablet's absolute range.
+TABLET_MAX = 32767
+
+
+class Handheld:
+    """What differs between the machines, for the harness."""
+
+    def __init__(self, name, out, game, scale, pointer, icount, slack, boot_s, hold):
+        self.name = name
+        self.out = os.path.join(ROOT, "build", out)
+        # The game's folder in the image: its pictures and sounds for the screen models.
+        self.game_dir = os.path.join(self.out, game)
+        self.scale = scale              # display pixels a game pixel is wide
+        self.pointer = pointer          # "tablet" (absolute) or "mouse" (relative)
+        self.icount = icount            # the -icount shift the tests run at
+        self.slack = slack              # how much longer than a desktop's its waits are
+        self.boot_s = boot_s            # host seconds a boot to the game may take
+        self.hold = hold                # whether a look may stop the guest
+
+
+# classic at shift 3 (125 M instructions/s), a speed of its kind; today at shift 1
+# (500 M/s), near a Cortex-A53's, which also pays for Mesa drawing on the CPU what a
+# device's GPU draws: at shift 2 its start-up alone would take twice the guest time.
+# A look at the display may stop the classic guest, so that it cannot change meanwhile;
+# stopped and let go every few milliseconds, today's SDL 2 runs its ALSA output dry.
+HANDHELDS = {
+    "classic": Handheld("classic", "device", "vorlix", 1, "tablet", 3, 3, 120, True),
+    "today": Handheld("today", "device-today", "image/roms/ports/vorlix", 2, "mouse", 1, 4,
+                      240, False),
+}
+
+# Every device still running, so that a signal (ctest's time limit) takes them down too.
+_running = set()
+
+
+_guarded = []
+
+
+def _guard(signals=(signal.SIGTERM, signal.SIGHUP)):
+    """Once: when the test run is stopped by one of the signals, every device ends and
+    its folder goes, before whatever handled the signal so far (processes.py's clean-up
+    of the other programs) and the exit."""
+    if _guarded:
+        return
+    _guarded.append(True)
+    for s in signals:
+        before = signal.getsignal(s)
+
+        def handler(signum, frame, before=before):
+            for dev in list(_running):
+                dev.cleanup()
+            if callable(before):
+                before(signum, frame)
+            os._exit(128 + signum)
+        signal.signal(s, handler)
+
+
+def device_command(handheld, icount, qmp, wav, console, watch=False, probe=False,
+                   build=False):
+    args = ["bash", os.path.join(ROOT, "scripts", "device.sh"), "--handheld", handheld.name,
+            "--headless", "--icount", str(icount), "--qmp", qmp, "--wav", wav,
+            "--console", console]
+    if watch:
+        args.append("--watch")
+    if probe:
+        args.append("--probe")
+    if not build:
+        args.append("--no-build")
+    return args
 
 
 class Device(Watched):
-    """One boot of the emulated handheld. Every wait has a deadline and fails as soon as
-    the emulator is gone. The screen models' timeouts are a desktop's: the emulated core
-    runs as fast as the host can spare, so each gets SLACK times as long."""
+    """One boot of an emulated handheld. Every wait has a deadline and fails as soon as
+    the emulator is gone; a start that fails leaves nothing running and no folder."""
 
-    slack = SLACK
-
-    def __init__(self, icount=3, watch=False, probe=False, build=False):
+    def __init__(self, handheld="classic", icount=None, watch=False, probe=False,
+                 build=False, connect_s=120, command=None):
+        self.handheld = HANDHELDS[handheld] if isinstance(handheld, str) else handheld
+        self.slack = self.handheld.slack
         self.dir = tempfile.mkdtemp(prefix="vorlix_device_")
         self.qmp_path = os.path.join(self.dir, "qmp")
         self.console_path = os.path.join(self.dir, "console")
         self.wav_path = os.path.join(self.dir, "sound.wav")
-        args = ["bash", os.path.join(ROOT, "scripts", "device.sh"), "--headless",
-                "--icount", str(icount), "--qmp", self.qmp_path, "--wav", self.wav_path,
-                "--console", self.console_path]
-        if watch:
-            args.append("--watch")
-        if probe:
-            args.append("--probe")
-        if not build:
-            args.append("--no-build")
-        self.err = tempfile.TemporaryFile()
-        self.proc = subprocess.Popen(args, stdin=subprocess.DEVNULL, stdout=self.err,
-                                     stderr=self.err, start_new_session=True)
-        self.sock = None
-        self.file = None
+        self.proc = self.sock = self.file = None
+        self.err = None
         # The display is the emulator's own: there is no window to find.
         self.window = "display"
         self.pointer = None
         self.shown_game = False
         self.last_shot = None
         self.expected_exit = False
-        self._connect()
+        _guard()
+        _running.add(self)
+        try:
+            args = (command or device_command)(
+                self.handheld, self.handheld.icount if icount is None else icount,
+                self.qmp_path, self.wav_path, self.console_path, watch, probe, build)
+            self.err = tempfile.TemporaryFile()
+            self.proc = processes.start(args, stdin=subprocess.DEVNULL, stdout=self.err,
+                                        stderr=self.err)
+            self._connect(connect_s)
+        except BaseException:
+            self.cleanup()
+            raise
 
     # -- the monitor -----------------------------------------------------------
-    def _connect(self, timeout=120):
+    def _connect(self, timeout):
         deadline = time.monotonic() + timeout
         while True:
             self.check_alive()
             if os.path.exists(self.qmp_path):
+                sock = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
                 try:
-                    sock = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
                     sock.connect(self.qmp_path)
                     break
                 except OSError:
@@ -83,10 +151,16 @@ class Device(Watched):
             if time.monotonic() > deadline:
                 raise Failure("the emulator's monitor never opened")
             time.sleep(0.1)
-        sock.settimeout(60)
         self.sock = sock
+        sock.settimeout(min(60, max(1, timeout)))
         self.file = sock.makefile("rw")
-        self.file.readline()                     # the greeting
+        try:
+            greeting = self.file.readline()
+        except OSError as e:
+            raise Failure("the emulator's monitor did not greet: %s" % e)
+        if not greeting:
+            raise Failure("the emulator's monitor closed before its greeting")
+        self.sock.settimeout(60)
         self.command("qmp_capabilities")
 
     def command(self, name, **arguments):
@@ -110,7 +184,7 @@ class Device(Watched):
             self.check_alive()
             raise Failure("QMP %s failed: %s" % (name, e))
 
-    # -- the game's face, as the X harness's Game shows it ---------------------
+    # -- the game's face, as play.py asks it -----------------------------------
     def find_window(self):
         return self.window
 
@@ -121,17 +195,19 @@ class Device(Watched):
         """Stops the whole guest, its clock with it: the display cannot change while it
         is read, and the game loses no time to the look."""
         self.check_alive()
-        self.command("stop")
+        if self.handheld.hold:
+            self.command("stop")
 
     def release(self):
-        self.command("cont")
+        if self.handheld.hold:
+            self.command("cont")
 
     def output(self):
         with open(self.console_path, errors="replace") as f:
             return f.read()
 
     def describe_exit(self, rc):
-        return "emulator exit code %s" % rc
+        return "emulator " + processes.describe_exit(rc)
 
     def check_alive(self):
         rc = self.proc.poll()
@@ -150,19 +226,40 @@ class Device(Watched):
         self.command("screendump", filename=path)
         with open(path, "rb") as f:
             shot = parse_ppm(f.read())
-        if (shot.w, shot.h) != (DISPLAY_W, DISPLAY_H):
+        scale = self.handheld.scale
+        if (shot.w, shot.h) != (DISPLAY_W * scale, DISPLAY_H * scale):
             # Before the game sets its mode the card shows the boot's: nothing of the
             # game yet, a black display to the screen models.
             if self.shown_game:
                 raise Failure("the display went to %dx%d" % (shot.w, shot.h))
             return Image(DISPLAY_W, DISPLAY_H)
-        self.shown_game = True
+        if scale > 1:
+            game = self.unscale(shot)
+            if game is None:
+                # Until the game shows, what is there is the emulator's or the boot's.
+                self.last_shot = shot
+                if self.shown_game:
+                    raise Failure("the display is not the game's at exactly %dx: some "
+                                  "game pixel's block is not one colour" % scale)
+                return Image(DISPLAY_W, DISPLAY_H)
+            shot = game
+        if shot.a.any():
+            self.shown_game = True
         self.last_shot = shot
         return shot
 
+    def unscale(self, shot):
+        """The game's display from a capture that shows each of its pixels as a block,
+        or None when some block is not one colour: the picture is not crisp."""
+        s = self.handheld.scale
+        blocks = shot.a.reshape(DISPLAY_H, s, DISPLAY_W, s)
+        corner = blocks[:, 0, :, 0]
+        if (blocks != corner[:, None, :, None]).any():
+            return None
+        return Image(DISPLAY_W, DISPLAY_H, corner)
+
     def try_capture(self):
         return self.capture()
-
 
     def wait_still(self, what, timeout=30, still_s=0.5):
         """Waits until the display has not changed for still_s: a fade's last steps
@@ -178,31 +275,49 @@ class Device(Watched):
             return shot if now - since[1] >= still_s else None
         return self.wait_until(what, test, timeout)
 
+    def wait_for_game(self):
+        """The boot, up to the game's first picture."""
+        what = "the game's first picture"
+        if self.handheld.scale > 1:
+            what += " (each of its pixels a %dx%d block)" % (self.handheld.scale,
+                                                           self.handheld.scale)
+        self.wait_until(what, lambda: self.capture() and self.shown_game,
+                        self.handheld.boot_s / self.slack, interval=0.2)
+
     # -- input -----------------------------------------------------------------
+    def _send(self, events):
+        self.command("input-send-event", events=events)
+
     def _abs(self, x, y):
         """Tablet values that land on display pixel (x, y)."""
         return (int((x + 0.5) * TABLET_MAX / DISPLAY_W),
                 int((y + 0.5) * TABLET_MAX / DISPLAY_H))
 
-    def _send(self, events):
-        self.command("input-send-event", events=events)
-
-    def _move_raw(self, ax, ay):
-        self._send([{"type": "abs", "data": {"axis": "x", "value": ax}},
-                    {"type": "abs", "data": {"axis": "y", "value": ay}}])
+    def _move_raw(self, kind, ax, ay):
+        self._send([{"type": kind, "data": {"axis": "x", "value": ax}},
+                    {"type": kind, "data": {"axis": "y", "value": ay}}])
 
     def home_pointer(self):
-        """Once the game has opened the mouse device (with its display mode). The tablet reports nothing for a move to where it is, the kernel's mouse
-        device starts each reader at the screen's centre and SDL its cursor at (0, 0):
-        to the far corner and back puts all three at (0, 0)."""
-        self._move_raw(TABLET_MAX, TABLET_MAX)
-        time.sleep(PACE_S)
-        self._move_raw(0, 0)
+        """Once the game reads the pointer. The tablet: it reports nothing for a move to
+        where it is, the kernel's mouse device starts each reader at the screen's centre
+        and SDL its cursor at (0, 0): to the far corner and back puts all three at (0, 0).
+        The mouse: far enough up and left, SDL stops it at (0, 0)."""
+        if self.handheld.pointer == "tablet":
+            self._move_raw("abs", TABLET_MAX, TABLET_MAX)
+            time.sleep(PACE_S)
+            self._move_raw("abs", 0, 0)
+        else:
+            self._move_raw("rel", -4000, -4000)
         time.sleep(PACE_S)
         self.pointer = (0, 0)
 
     def move(self, x, y):
-        self._move_raw(*self._abs(x, y))
+        if self.handheld.pointer == "tablet":
+            self._move_raw("abs", *self._abs(x, y))
+        else:
+            # In the display's pixels, which SDL gives the game at its size.
+            s = self.handheld.scale
+            self._move_raw("rel", (x - self.pointer[0]) * s, (y - self.pointer[1]) * s)
         self.pointer = (x, y)
         time.sleep(PACE_S)
 
@@ -213,15 +328,9 @@ class Device(Watched):
         self._send([{"type": "btn", "data": {"down": False, "button": "left"}}])
         time.sleep(PACE_S)
 
-    def move_canvas(self, cx, cy):
-        self.move(*display_point(cx, cy))
-
-    def click_canvas(self, cx, cy):
-        self.click(*display_point(cx, cy))
-
     def park_pointer(self):
-        """The top-left corner, where nothing reacts to the pointer; SDL's own cursor is
-        drawn there, within the screen models' tolerance."""
+        """The top-left corner, where nothing reacts to the pointer; a cursor SDL draws
+        there stays within the screen models' tolerance."""
         self.move(0, 0)
 
     def key(self, qcode):
@@ -232,10 +341,10 @@ class Device(Watched):
         """Escape must end the game with status 0 and the guest must power off."""
         self.key("esc")
         try:
-            rc = self.proc.wait(timeout)
+            rc = self.proc.wait(timeout * self.slack)
         except subprocess.TimeoutExpired:
             raise Failure("the handheld did not power off within %d s of Escape; console:\n%s"
-                          % (timeout, self.console_tail()))
+                          % (timeout * self.slack, self.console_tail()))
         self.expected_exit = True
         text = self.output()
         ends = [l for l in text.splitlines() if l.startswith(EXIT_LINE)]
@@ -249,27 +358,26 @@ class Device(Watched):
         if rc != 0:
             raise Failure("the emulator ended with exit code %d" % rc)
 
+    def check_quiet(self, allowed=None):
+        problems = console_problems(self.output())
+        if problems:
+            raise Failure("the guest printed what a good run does not:\n" + "\n".join(problems))
+
     def kill(self):
-        if self.file:
-            try:
-                self.file.close()
-                self.sock.close()
-            except OSError:
-                pass
-            self.file = None
-        if self.proc.poll() is None:
-            try:
-                os.killpg(self.proc.pid, signal.SIGKILL)
-            except ProcessLookupError:
-                pass
-            self.proc.wait()
-        self.err.close()
+        # The socket only: a signal may come while the test reads from its file, which
+        # cannot be closed from inside that read.
+        if self.sock:
+            self.sock.close()
+        if self.proc is not None:
+            processes.stop(self.proc)
+        if self.err is not None:
+            self.err.close()
+            self.err = None
 
     def cleanup(self):
         self.kill()
-        for name in os.listdir(self.dir):
-            os.unlink(os.path.join(self.dir, name))
-        os.rmdir(self.dir)
+        shutil.rmtree(self.dir, ignore_errors=True)
+        _running.discard(self)
 
 
 def console_problems(text):
@@ -296,7 +404,6 @@ LAG_S = 0.020
 
 def read_wav(path):
     """A PCM WAV's (rate, samples as float mono, raw int16 array of all channels)."""
-    import numpy as np
     with open(path, "rb") as f:
         data = f.read()
     if data[:4] != b"RIFF" or data[8:12] != b"WAVE":
@@ -324,7 +431,6 @@ def clip_matches(capture, rate, clip_path):
     correlating its first part with the whole capture, then each 40 ms piece of the clip
     is compared at its best lag within 20 ms (the way through the USB device's 48 kHz
     drifts). Returns (mean piece correlation, onset in seconds)."""
-    import numpy as np
     clip_rate, clip, _ = read_wav(clip_path)
     if clip_rate != rate:
         # The clips are made at whole fractions of the capture's rate: repeat samples as

@@ -163,20 +163,9 @@ class LoadingScreen:
         return len(states)
 
 
-def wait_background(game, assets, name, timeout=30, exclude=None, ratio=0.995):
-    expected = shrink(assets.screen(name))
-    pixels = everything() - (exclude or set())
-    best = [0.0]
-
-    def test():
-        shot = game.capture()
-        r = ratio_on(shot, expected, pixels)
-        best[0] = max(best[0], r)
-        return shot if r >= ratio else None
-    try:
-        return game.wait_until("the %s screen" % name, test, timeout)
-    except Failure as e:
-        raise Failure("%s (best match %.3f)" % (e, best[0]))
+def wait_background(game, assets, name, timeout=30, ratio=0.995):
+    return game.wait_for_screen("the %s screen" % name, shrink(assets.screen(name)),
+                                ratio=ratio, timeout=timeout)
 
 
 def reach_instructions(game, assets, loading=None):
