@@ -9,21 +9,17 @@ build's places.json; scripts/device-figures.sh does all of it.
 """
 
 import argparse
-import os
 import re
 import statistics
 import sys
 
-sys.dont_write_bytecode = True     # keep the source tree clean
-HERE = os.path.dirname(os.path.abspath(__file__))
-sys.path.insert(0, HERE)
+import device as D
+import play as P
+import screens as S
+from vorlix_e2e import Assets, DISPLAY_W, Failure, display_point, log
+from watch_log import LogFailure, parse
 
-import device_harness as D  # noqa: E402
-from vorlix_e2e import Assets, DISPLAY_W, Failure, display_point, log  # noqa: E402
-import screens as S  # noqa: E402
-from watch_log import LogFailure, parse  # noqa: E402
-
-RUN_DIR = os.path.join(D.ROOT, "build", "device", "vorlix")
+HANDHELD = D.HANDHELDS["classic"]
 # The design's waits on the way to the instructions: six loading-bar frames of 20 ms,
 # 2000 ms, a fade, 3000 ms and a fade.
 DESIGN_FADE_S = 1.52
@@ -38,35 +34,22 @@ BURST_GAP_S = 0.15
 def play(dev, assets):
     """A short game: returns the presses in order, "button" or ("board", cell)."""
     reader = S.BoardReader(assets)
-    presses = []
-    dev.wait_until("the game's display mode", lambda: dev.capture() and dev.shown_game, 120,
-                   interval=0.2)
+    dev.wait_for_game()
     S.reach_instructions(dev, assets)
     dev.wait_still("the instructions screen to stand still")
     dev.home_pointer()
-    S.press(dev, assets, S.INSTRUCTIONS_PLAY)
-    presses.append("button")
-    dev.park_pointer()
-    S.wait_choice(dev, assets, moves_chosen=True)
-    S.press(dev, assets, S.CHOICE_PLAY)
-    presses.append("button")
-    dev.park_pointer()
-    swaps = 0
-    for _ in range(6):
+    P.start_game(dev, assets)
+    presses = ["button", "button"]
+    for swaps in range(1, 4):
         board, _ = S.wait_board(dev, reader, assets, timeout=60)
         moves = S.moves_on(board)
         if not moves:
             break
-        a, b = moves[0]
-        for cell in (a, b):
-            dev.click_canvas(*S.cell_centre(*cell))
-            presses.append(("board", cell))
-        dev.park_pointer()
-        swaps += 1
-        if swaps == 3:
-            break
-        dev.wait_until("the faces to move", lambda: reader.read(dev.capture()) != board, 20,
-                       interval=0.01)
+        P.swap(dev, *moves[0])
+        presses += [("board", cell) for cell in moves[0]]
+        if swaps < 3:
+            dev.wait_until("the faces to move", lambda: reader.read(dev.capture()) != board,
+                           20, interval=0.01)
     S.wait_board(dev, reader, assets, timeout=60)
     dev.quit_with_escape()
     return presses
@@ -90,8 +73,8 @@ def first_open(opens, pattern, after=0.0):
 
 
 def figures(icount, presses_out=None):
-    assets = Assets(RUN_DIR)
-    dev = D.Device(icount=icount, watch=True, probe=True)
+    assets = Assets(HANDHELD.game_dir)
+    dev = D.Device(HANDHELD, icount=icount, watch=True, probe=True)
     try:
         presses = play(dev, assets)
         console = dev.output()

@@ -5,17 +5,12 @@ do not depend on the architecture)."""
 import os
 import re
 import subprocess
-import sys
 
 import pytest
 
-sys.dont_write_bytecode = True
-HERE = os.path.dirname(os.path.abspath(__file__))
-ROOT = os.path.abspath(os.path.join(HERE, "..", ".."))
-sys.path.insert(0, HERE)
+from watch_log import WATCH_LINES, LogFailure, parse
 
-from watch_log import WATCH_LINES, LogFailure, parse  # noqa: E402
-
+ROOT = os.path.abspath(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", ".."))
 WATCH_SOURCE = os.path.join(ROOT, "tools", "device", "vorlix_watch.c")
 
 CLEAN = """watch start 123456789
