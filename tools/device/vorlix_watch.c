@@ -268,8 +268,10 @@ int main(int argc, char** argv) {
         }
     }
     int code = !ended ? 1 : WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    /* The last lines; the opens thread, still waiting, writes nothing after them. */
+    flockfile(out);
     if (ended) fprintf(out, "watch exit %ld %d\n", since_us(now_ns(CLOCK_MONOTONIC)), code);
     fprintf(out, "watch cost %lld\n", (long long)now_ns(CLOCK_PROCESS_CPUTIME_ID));
-    if (fclose(out) != 0) return 2;
+    if (fflush(out) != 0) return 2;
     return code;
 }
