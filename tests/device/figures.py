@@ -9,20 +9,17 @@ build's places.json; scripts/device-figures.sh does all of it.
 """
 
 import argparse
-import os
 import re
 import statistics
 import sys
 
-sys.dont_write_bytecode = True     # keep the source tree clean
-HERE = os.path.dirname(os.path.abspath(__file__))
-sys.path.insert(0, HERE)
+import device as D
+import play as P
+import screens as S
+from vorlix_e2e import Assets, DISPLAY_W, Failure, display_point, log
+from watch_log import LogFailure, parse
 
-import device_harness as D  # noqa: E402
-from vorlix_e2e import Assets, DISPLAY_W, Failure, display_point, log  # noqa: E402
-import screens as S  # noqa: E402
-
-RUN_DIR = os.path.join(D.ROOT, "build", "device", "vorlix")
+HANDHELD = D.HANDHELDS["classic"]
 # The design's waits on the way to the instructions: six loading-bar frames of 20 ms,
 # 2000 ms, a fade, 3000 ms and a fade.
 DESIGN_FADE_S = 1.52
@@ -37,64 +34,25 @@ BURST_GAP_S = 0.15
 def play(dev, assets):
     """A short game: returns the presses in order, "button" or ("board", cell)."""
     reader = S.BoardReader(assets)
-    presses = []
-    dev.wait_until("the game's display mode", lambda: dev.capture() and dev.shown_game, 120,
-                   interval=0.2)
+    dev.wait_for_game()
     S.reach_instructions(dev, assets)
     dev.wait_still("the instructions screen to stand still")
     dev.home_pointer()
-    S.press(dev, assets, S.INSTRUCTIONS_PLAY)
-    presses.append("button")
-    dev.park_pointer()
-    S.wait_choice(dev, assets, moves_chosen=True)
-    S.press(dev, assets, S.CHOICE_PLAY)
-    presses.append("button")
-    dev.park_pointer()
-    swaps = 0
-    for _ in range(6):
+    P.start_game(dev, assets)
+    presses = ["button", "button"]
+    for swaps in range(1, 4):
         board, _ = S.wait_board(dev, reader, assets, timeout=60)
         moves = S.moves_on(board)
         if not moves:
             break
-        a, b = moves[0]
-        for cell in (a, b):
-            dev.click_canvas(*S.cell_centre(*cell))
-            presses.append(("board", cell))
-        dev.park_pointer()
-        swaps += 1
-        if swaps == 3:
-            break
-        dev.wait_until("the faces to move", lambda: reader.read(dev.capture()) != board, 20,
-                       interval=0.01)
+        P.swap(dev, *moves[0])
+        presses += [("board", cell) for cell in moves[0]]
+        if swaps < 3:
+            dev.wait_until("the faces to move", lambda: reader.read(dev.capture()) != board,
+                           20, interval=0.01)
     S.wait_board(dev, reader, assets, timeout=60)
     dev.quit_with_escape()
     return presses
-
-
-def parse(console):
-    frames, inputs, opens, calls = [], [], [], []
-    start = cost = end = None
-    for line in console.splitlines():
-        p = line.split()
-        if len(p) < 3 or p[0] != "watch":
-            continue
-        if p[1] == "frame":
-            frames.append((int(p[2]) / 1e6, int(p[3]), int(p[4])))
-        elif p[1] == "input":
-            inputs.append((int(p[2]) / 1e6, int(p[3]), int(p[4]), int(p[5])))
-        elif p[1] == "open":
-            opens.append((int(p[2]) / 1e6, " ".join(p[3:])))
-        elif p[1] == "cpu":
-            calls.append((int(p[2]) / 1e6, int(p[3]), int(p[4])))
-        elif p[1] == "exit":
-            end = int(p[2]) / 1e6
-        elif p[1] == "cost":
-            cost = int(p[2]) / 1e9
-        elif p[1] == "start":
-            start = int(p[2])
-    if start is None or not frames:
-        raise Failure("no vorlix-watch log on the console")
-    return frames, inputs, opens, calls, end, cost
 
 
 def bursts_of(times):
@@ -115,14 +73,16 @@ def first_open(opens, pattern, after=0.0):
 
 
 def figures(icount, presses_out=None):
-    assets = Assets(RUN_DIR)
-    dev = D.Device(icount=icount, watch=True, probe=True)
+    assets = Assets(HANDHELD.game_dir)
+    dev = D.Device(HANDHELD, icount=icount, watch=True, probe=True)
     try:
         presses = play(dev, assets)
         console = dev.output()
     finally:
         dev.cleanup()
-    frames, inputs, opens, calls, end, cost = parse(console)
+    watched = parse(console)
+    frames, inputs, opens = watched.frames, watched.inputs, watched.opens
+    end, cost = watched.end, watched.cost
     underruns = console.count(D.UNDERRUN)
     times = [t for t, _, _ in frames]
     fig = {"icount": icount, "underruns": underruns, "run_s": end,
@@ -163,19 +123,6 @@ def figures(icount, presses_out=None):
     fig["start_marks"] = marks
     lib_opens = [t for t, path in opens if "/vorlix/lib/" in path]
     fig["last_library_seen_s"] = max(lib_opens) if lib_opens else None
-
-    # The game's CPU time between the marks, in its own code and in the kernel (clock
-    # ticks of 10 ms, as /proc counts them).
-    split = []
-    prev_t, prev_u, prev_s = 0.0, 0, 0
-    for name, t in marks:
-        if t is None:
-            continue
-        seen = [c for c in calls if c[0] <= t]
-        u, k = (seen[-1][1], seen[-1][2]) if seen else (0, 0)
-        split.append((name, (u - prev_u) * 0.01, (k - prev_s) * 0.01))
-        prev_u, prev_s = u, k
-    fig["start_split"] = split
 
     # Presses: a board press to the first change over the pressed cell.
     if len(downs) != len(presses):
@@ -245,10 +192,8 @@ def report(fig):
             continue
         print("  %-40s at %s (+%s)" % (name, ms(t), ms(t - prev)))
         prev = t
-    print("last library file seen open: %s" % ms(fig["last_library_seen_s"]))
-    print("the game's CPU time up to each mark (10 ms ticks): in its own code / in the kernel")
-    for name, user, system in fig["start_split"]:
-        print("  %-40s %s / %s" % (name, ms(user), ms(system)))
+    print("last library opened: %s" % ms(fig["last_library_seen_s"]))
+    # Mostly time the game left idle: the watch spins at the lowest weight.
     print("vorlix-watch's own share of the guest: %.1f %% of %.1f s"
           % (100 * fig["watch_share"], fig["run_s"]))
     sys.stdout.flush()
@@ -261,7 +206,7 @@ def main():
     for n in options.icount or [3, 2]:
         try:
             report(figures(n))
-        except Failure as e:
+        except (Failure, LogFailure) as e:
             log("FAILED at shift %d: %s" % (n, e))
             sys.exit(1)
 

@@ -1,49 +1,60 @@
 /* vorlix-watch: starts a program and logs, on the guest's CLOCK_MONOTONIC, when it
- * started, each file it has open (until its first picture), every change of the
+ * started, the files it opens where its devices and libraries are, every change of the
  * framebuffer and every input event, then how it ended. Built static for armhf and run
- * by the emulated handheld's init; scripts/device-figures.py reads its log.
+ * by the emulated handheld's init; tests/device/figures.py reads its log.
  *
  *   vorlix-watch LOG COMMAND [ARGS...]
  *
- * Lines in LOG (written to memory, not the slow console, while the game runs), times in microseconds since the command started:
+ * The command keeps this program's standard output and error: only this program writes
+ * LOG, so no line the command prints can land inside one of its lines. Lines in LOG
+ * (written to memory, not the slow console, while the game runs), times in microseconds
+ * since the command started:
  *   watch start MONOTONIC_NS       the command's start
- *   watch open T PATH              PATH is newly open in the command (looked at every
- *                                  files_every-th poll, until its first picture)
- *   watch cpu T USER SYSTEM        the command's CPU time in its own code and in the
- *                                  kernel, in clock ticks, when it changed (until its
- *                                  first picture)
+ *   watch open T PATH              PATH in /dev, /dev/snd, /dev/input or ./lib opened for
+ *                                  the first time (by anyone: the kernel tells the opens)
  *   watch frame T FIRST LAST       the framebuffer changed; FIRST and LAST are the first
  *                                  and last changed pixel (y * width + x)
  *   watch input T TYPE CODE VALUE  an input event, stamped by the kernel
+ *   watch fail T WHAT: REASON      looking stopped (the command runs on; what follows
+ *                                  up to its exit was not seen)
  *   watch exit T STATUS            the command ended
  *   watch cost NS                  this program's own CPU time
- * It looks every poll_ms, so a change is seen up to that late, and only at every
- * row_step-th row and word_step-th word of it: a full look at every poll would take a
- * good part of the guest's time and starve the game's sound (its cost line says what it
- * took). For press_look_us after a button press it looks at every pixel of the rows
- * within press_rows of the pointer, so that the thin first frame of a selector is not
- * missed. */
+ * It looks again and again at the lowest weight (nice 19): whenever the game waits,
+ * and for a small share of the CPU while the game wants all of it, so a change is seen
+ * as soon as the game waits after making it, or somewhat later while it is busy. The
+ * guest then never idles: under -icount sleep=on an idle guest's clock follows the
+ * host's, and a host that wakes the emulator late moves it on by as much; a watch that
+ * slept between looks woke the guest 250 times a second and let the host's delays in
+ * (up to 23 ms at a time), which starved the game's sound. A look covers every
+ * row_step-th row and word_step-th word; for press_look_us after a button press, every
+ * pixel of the rows within press_rows of the pointer, so that the thin first frame of a
+ * selector is not missed. Nothing of the command's is read in /proc: such looks while
+ * SDL started set off ALSA underruns. */
 #define _GNU_SOURCE
-#include <dirent.h>
 #include <errno.h>
 #include <fcntl.h>
+#include <limits.h>
 #include <linux/fb.h>
 #include <linux/input.h>
 #include <poll.h>
+#include <pthread.h>
 #include <signal.h>
 #include <stdint.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/inotify.h>
 #include <sys/ioctl.h>
 #include <sys/mman.h>
+#include <sys/resource.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
 
 enum {
-    poll_ms = 4, files_every = 5, first_picture_rows = 100, row_step = 8, word_step = 4,
-    press_look_us = 200000, press_rows = 24, max_inputs = 16, max_open = 64, path_size = 160
+    row_step = 8, word_step = 4,
+    press_look_us = 200000, press_rows = 24, max_inputs = 16, path_size = 160
 };
 
 static int64_t now_ns(clockid_t clock) {
@@ -54,58 +65,62 @@ static int64_t now_ns(clockid_t clock) {
 
 static int64_t start_ns;
 
+/* The log: this program's alone, so that the command's output cannot break its lines. */
+static FILE* out;
+
 static long since_us(int64_t ns) { return (long)((ns - start_ns) / 1000); }
 
-/* The paths the command had open at the last look. */
-static char seen[max_open][path_size];
-static int seen_count;
+/* Opens in the folders the game's devices and libraries are in, told by the kernel as
+ * they happen. */
+enum { max_dirs = 4, max_opened = 128 };
+static int notes = -1;
+static int note_wd[max_dirs];
+static char note_dir[max_dirs][path_size];
+static int note_count;
+static char opened[max_opened][path_size];
+static int opened_count;
 
-static void log_new_files(pid_t pid) {
-    char dir[64], link[64 + sizeof(((struct dirent*)0)->d_name)], path[path_size];
-    char now[max_open][path_size];
-    int count = 0;
-    snprintf(dir, sizeof dir, "/proc/%d/fd", (int)pid);
-    DIR* d = opendir(dir);
-    if (d == NULL) return;
-    struct dirent* e;
-    while ((e = readdir(d)) != NULL && count < max_open) {
-        if (e->d_name[0] == '.') continue;
-        snprintf(link, sizeof link, "%s/%s", dir, e->d_name);
-        ssize_t n = readlink(link, path, sizeof path - 1);
-        if (n <= 0) continue;
-        path[n] = '\0';
-        int known = 0;
-        for (int i = 0; i < seen_count && !known; ++i) known = strcmp(seen[i], path) == 0;
-        if (!known) printf("watch open %ld %s\n", since_us(now_ns(CLOCK_MONOTONIC)), path);
-        memcpy(now[count++], path, sizeof path);
-    }
-    closedir(d);
-    memcpy(seen, now, sizeof now[0] * count);
-    seen_count = count;
+static void note_opens_in(const char* dir) {
+    char path[PATH_MAX];
+    if (notes < 0 || note_count == max_dirs || realpath(dir, path) == NULL) return;
+    if (strlen(path) >= path_size) return;
+    int wd = inotify_add_watch(notes, path, IN_OPEN);
+    if (wd < 0) return;
+    note_wd[note_count] = wd;
+    memcpy(note_dir[note_count++], path, strlen(path) + 1);
 }
 
-/* The command's CPU time so far in its own code and in the kernel, in clock ticks. */
-static long last_user = -1, last_system = -1;
+static void* log_opens(void* unused) {
+    (void)unused;
+    union {
+        struct inotify_event event;
+        char bytes[4096];
+    } buffer;
+    ssize_t n;
+    while ((n = read(notes, buffer.bytes, sizeof buffer)) > 0) {
+        long t = since_us(now_ns(CLOCK_MONOTONIC));
+        for (char* p = buffer.bytes; p < buffer.bytes + n;) {
+            const struct inotify_event* e = (const struct inotify_event*)p;
+            p += sizeof *e + e->len;
+            const char* dir = NULL;
+            for (int i = 0; i < note_count; ++i)
+                if (note_wd[i] == e->wd) dir = note_dir[i];
+            if (dir == NULL || e->len == 0) continue;
+            char path[path_size];
+            if (snprintf(path, sizeof path, "%s/%s", dir, e->name) >= (int)sizeof path) continue;
+            int known = 0;
+            for (int i = 0; i < opened_count && !known; ++i) known = strcmp(opened[i], path) == 0;
+            if (known) continue;
+            if (opened_count < max_opened) memcpy(opened[opened_count++], path, sizeof path);
+            fprintf(out, "watch open %ld %s\n", t, path);
+        }
+    }
+    return NULL;
+}
 
-static void log_cpu(pid_t pid) {
-    char name[48], text[512];
-    snprintf(name, sizeof name, "/proc/%d/stat", (int)pid);
-    int fd = open(name, O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return;
-    ssize_t n = read(fd, text, sizeof text - 1);
-    close(fd);
-    if (n <= 0) return;
-    text[n] = '\0';
-    /* After the command's name in parentheses: state is field 3, utime 14, stime 15. */
-    const char* p = strrchr(text, ')');
-    long user = 0, system = 0;
-    if (p == NULL || sscanf(p + 2, "%*c %*d %*d %*d %*d %*d %*u %*u %*u %*u %*u %ld %ld",
-                            &user, &system) != 2)
-        return;
-    if (user == last_user && system == last_system) return;
-    last_user = user;
-    last_system = system;
-    printf("watch cpu %ld %ld %ld\n", since_us(now_ns(CLOCK_MONOTONIC)), user, system);
+static void fail(const char* what) {
+    fprintf(out, "watch fail %ld %s: %s\n", since_us(now_ns(CLOCK_MONOTONIC)), what,
+            strerror(errno));
 }
 
 int main(int argc, char** argv) {
@@ -113,7 +128,14 @@ int main(int argc, char** argv) {
         fprintf(stderr, "usage: vorlix-watch LOG COMMAND [ARGS...]\n");
         return 2;
     }
-    if (freopen(argv[1], "w", stdout) == NULL) return 2;
+    /* Close-on-exec: the command writes where this program's own output goes. */
+    out = fopen(argv[1], "we");
+    if (out == NULL) {
+        fprintf(stderr, "vorlix-watch: %s: %s\n", argv[1], strerror(errno));
+        return 2;
+    }
+    static char out_buffer[1 << 16];
+    setvbuf(out, out_buffer, _IOFBF, sizeof out_buffer);
     int fb = open("/dev/fb0", O_RDONLY | O_CLOEXEC);
     struct fb_var_screeninfo var;
     struct fb_fix_screeninfo fix;
@@ -147,29 +169,47 @@ int main(int argc, char** argv) {
         ++input_count;
     }
 
+    notes = inotify_init1(IN_CLOEXEC);
+    note_opens_in("/dev");
+    note_opens_in("/dev/snd");
+    note_opens_in("/dev/input");
+    note_opens_in("lib");
+
     start_ns = now_ns(CLOCK_MONOTONIC);
-    printf("watch start %lld\n", (long long)start_ns);
-    fflush(stdout);
+    fprintf(out, "watch start %lld\n", (long long)start_ns);
+    fflush(out);
     pid_t pid = fork();
     if (pid == 0) {
         execvp(argv[2], argv + 2);
         _exit(127);
     }
-    if (pid < 0) return 1;
+    if (pid < 0) {
+        fprintf(out, "watch fail 0 fork: %s\n", strerror(errno));
+        fclose(out);
+        return 1;
+    }
 
-    int pictured = 0, status = 0;
-    long full_until = -1, looks = 0;
+    /* The opens are stamped by a thread of normal weight, woken by each one; the looks
+       spin at the lowest weight, so that the guest never idles (see above). */
+    pthread_t opens_thread;
+    if (notes >= 0 && pthread_create(&opens_thread, NULL, log_opens, NULL) != 0) fail("pthread_create");
+    if (setpriority(PRIO_PROCESS, (id_t)syscall(SYS_gettid), 19) != 0) fail("setpriority");
+    int status = 0, ended = 0;
+    long full_until = -1;
     int pointer_y = 0, full_from = 0, full_to = -1;
     for (;;) {
-        int ready = poll(inputs, input_count, poll_ms);
-        if (ready < 0 && errno != EINTR) break;
+        int ready = poll(inputs, input_count, 0);
+        if (ready < 0 && errno != EINTR) {
+            fail("poll");
+            break;
+        }
         for (int i = 0; ready > 0 && i < input_count; ++i) {
             if (!(inputs[i].revents & POLLIN)) continue;
             struct input_event ev;
             while (read(inputs[i].fd, &ev, sizeof ev) == (ssize_t)sizeof ev) {
                 if (ev.type == EV_SYN) continue;
                 int64_t t = (int64_t)ev.input_event_sec * 1000000000 + ev.input_event_usec * 1000;
-                printf("watch input %ld %u %u %d\n", since_us(t), ev.type, ev.code, ev.value);
+                fprintf(out, "watch input %ld %u %u %d\n", since_us(t), ev.type, ev.code, ev.value);
                 if (ev.type == EV_ABS && ev.code == ABS_Y) {
                     struct input_absinfo range;
                     if (ioctl(inputs[i].fd, EVIOCGABS(ABS_Y), &range) == 0 && range.maximum > 0)
@@ -206,23 +246,32 @@ int main(int argc, char** argv) {
                     was[i] = now[i];
                 }
             }
-            if (first >= 0) {
-                printf("watch frame %ld %ld %ld\n", since_us(t), first, last);
-                /* The first picture covers most of the display; SDL's cursor comes first. */
-                if (last - first > (long)width * first_picture_rows) pictured = 1;
-            }
+            if (first >= 0) fprintf(out, "watch frame %ld %ld %ld\n", since_us(t), first, last);
         }
-        /* The files and CPU time are looked at less often: /proc's answers cost the
-           guest more than a look at the screen. */
-        if (!pictured && ++looks % files_every == 0) {
-            log_new_files(pid);
-            log_cpu(pid);
+        pid_t done = waitpid(pid, &status, WNOHANG);
+        if (done == pid) {
+            ended = 1;
+            break;
         }
-        if (waitpid(pid, &status, WNOHANG) == pid) break;
+        if (done < 0 && errno != EINTR) {
+            fail("waitpid");
+            break;
+        }
     }
-    printf("watch exit %ld %d\n", since_us(now_ns(CLOCK_MONOTONIC)),
-           WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status));
-    printf("watch cost %lld\n", (long long)now_ns(CLOCK_PROCESS_CPUTIME_ID));
-    fflush(stdout);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    /* Looking failed: the command's end is still waited for, and told as it was. */
+    while (!ended) {
+        pid_t done = waitpid(pid, &status, 0);
+        if (done == pid) ended = 1;
+        else if (errno != EINTR) {
+            fail("waitpid");
+            break;
+        }
+    }
+    int code = !ended ? 1 : WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    /* The last lines; the opens thread, still waiting, writes nothing after them. */
+    flockfile(out);
+    if (ended) fprintf(out, "watch exit %ld %d\n", since_us(now_ns(CLOCK_MONOTONIC)), code);
+    fprintf(out, "watch cost %lld\n", (long long)now_ns(CLOCK_PROCESS_CPUTIME_ID));
+    if (fflush(out) != 0) return 2;
+    return code;
 }

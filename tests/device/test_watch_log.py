@@ -1,0 +1,100 @@
+"""vorlix-watch's log: what the figures read off the console, and what the watch itself
+writes when the game it starts prints and ends (built natively here: the log's lines
+do not depend on the architecture)."""
+
+import os
+import re
+import subprocess
+
+import pytest
+
+from watch_log import WATCH_LINES, LogFailure, parse
+
+ROOT = os.path.abspath(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", ".."))
+WATCH_SOURCE = os.path.join(ROOT, "tools", "device", "vorlix_watch.c")
+
+CLEAN = """watch start 123456789
+watch open 20000 /dev/fb0
+watch frame 850000 0 319
+watch frame 980000 0 76799
+watch input 2000000 1 272 1
+watch frame 2030000 15000 16000
+watch exit 9000000 0
+watch cost 500000000
+"""
+
+# Whole lines of the kernel's, the game's and the probe's between the watch's.
+MIXED = """[    8.123456] usb 1-1: new full-speed USB device
+watch start 123456789
+ALSA lib pcm.c:8545:(snd_pcm_recover) underrun occurred
+watch open 20000 /dev/fb0
+scenario heavy: 60 ticks, 2700.5 us per tick
+watch frame 850000 0 319
+vorlix-watch: no framebuffer to watch
+watch frame 980000 0 76799
+watch input 2000000 1 272 1
+ALSA lib pcm.c:8545:(snd_pcm_recover) underrun occurred
+watch frame 2030000 15000 16000
+watch exit 9000000 0
+watch cost 500000000
+vorlix-device: the game ended with exit status 0
+"""
+
+
+def test_parse_reads_every_line_and_passes_over_the_rest():
+    log = parse(CLEAN)
+    assert log.frames == [(0.85, 0, 319), (0.98, 0, 76799), (2.03, 15000, 16000)]
+    assert log.inputs == [(2.0, 1, 272, 1)]
+    assert log.opens == [(0.02, "/dev/fb0")]
+    assert (log.end, log.status, log.cost) == (9.0, 0, 0.5)
+    assert parse(MIXED) == log
+    # The console's line ends are the serial line's.
+    assert parse(MIXED.replace("\n", "\r\n")) == log
+
+
+@pytest.mark.parametrize("console, says", [
+    # A game's line written into the middle of a watch line (the two shared one file).
+    (CLEAN.replace("watch frame 980000 0 76799\n",
+                   "watch frame 980000ALSA lib pcm.c:8545:(snd_pcm_recover) underrun "
+                   "occurred\n 0 76799\n"), "broken"),
+    (CLEAN.replace("watch input 2000000 1 272 1\n",
+                   "underrun occurredwatch input 2000000 1 272 1\n"), "broken"),
+    (CLEAN.replace("watch input 2000000 1 272 1", "watch input 2000000 1 272"), "broken"),
+    (CLEAN + "watch cpu 20000 3 1\n", "broken"),
+    (CLEAN.replace("watch exit 9000000 0", "watch fail 4000000 poll: Bad address"),
+     "stopped looking at 4.000 s: poll: Bad address"),
+    (CLEAN.replace("watch exit 9000000 0\n", ""), "no end"),
+    ("\n".join(l for l in CLEAN.splitlines() if "frame" not in l), "no vorlix-watch log"),
+    ("", "no vorlix-watch log"),
+])
+def test_parse_refuses_a_log_it_cannot_trust(console, says):
+    with pytest.raises(LogFailure, match=re.escape(says)):
+        parse(console)
+
+
+@pytest.fixture(scope="module")
+def watch(tmp_path_factory):
+    path = str(tmp_path_factory.mktemp("watch") / "vorlix-watch")
+    subprocess.run(["cc", "-O2", "-Wall", "-Wextra", "-Werror", "-o", path, WATCH_SOURCE],
+                   check=True)
+    return path
+
+
+@pytest.mark.parametrize("script, status", [
+    ("echo the game speaks; echo and complains >&2; exit 3", 3),
+    ("echo the game speaks; kill -9 $$", 128 + 9),
+])
+def test_the_game_prints_beside_the_log_and_its_end_is_told(watch, tmp_path, script, status):
+    log_path = str(tmp_path / "watch.log")
+    run = subprocess.run([watch, log_path, "sh", "-c", script], capture_output=True,
+                         text=True, timeout=60)
+    assert run.returncode == status
+    assert "the game speaks" in run.stdout
+    with open(log_path) as f:
+        lines = f.read().splitlines()
+    for line in lines:
+        kind = line.split()[1]
+        assert WATCH_LINES[kind].fullmatch(line), line
+    assert [l.split()[1] for l in lines if l.split()[1] in ("start", "exit", "cost")] \
+        == ["start", "exit", "cost"]
+    assert any(l.startswith("watch exit ") and l.endswith(" %d" % status) for l in lines)
