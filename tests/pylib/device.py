@@ -262,8 +262,11 @@ class Device(Watched):
         return self.capture()
 
     def wait_still(self, what, timeout=30, still_s=0.5):
-        """Waits until the display has not changed for still_s: a fade's last steps
-        differ from its end in too few pixels for the screen models to see."""
+        """Waits until the display has not changed for still_s (stretched by slack, as
+        the guest runs slower than a desktop): a fade's last steps differ from its end in
+        too few pixels for the screen models to see, and a press before the fade's end
+        is not the screen's."""
+        still_s *= self.slack
         since = [None, None]
 
         def test():
@@ -301,14 +304,19 @@ class Device(Watched):
         """Once the game reads the pointer. The tablet: it reports nothing for a move to
         where it is, the kernel's mouse device starts each reader at the screen's centre
         and SDL its cursor at (0, 0): to the far corner and back puts all three at (0, 0).
-        The mouse: far enough up and left, SDL stops it at (0, 0)."""
+        The mouse: far enough up and left, SDL stops it at (0, 0). The USB mouse hands
+        a move over in steps of at most 127 a poll, and QEMU adds a move sent before
+        the last one is handed over to its rest: the next move must wait, or it is
+        swallowed by the stop at the edge."""
         if self.handheld.pointer == "tablet":
             self._move_raw("abs", TABLET_MAX, TABLET_MAX)
             time.sleep(PACE_S)
             self._move_raw("abs", 0, 0)
+            time.sleep(PACE_S)
         else:
-            self._move_raw("rel", -4000, -4000)
-        time.sleep(PACE_S)
+            s = self.handheld.scale
+            self._move_raw("rel", -(DISPLAY_W * s + 60), -(DISPLAY_H * s + 60))
+            time.sleep(4 * PACE_S * self.slack)
         self.pointer = (0, 0)
 
     def move(self, x, y):
