@@ -383,7 +383,9 @@ fi
 [ $boot = 1 ] || exit 0
 [ -f "$out/initrd.img" ] || die "nothing built yet in $out"
 
-common="quiet vorlix.watch=$watch vorlix.probe=$probe"
+# VORLIX_GUEST_ENV: NAME=value words for the game's environment (the kernel hands them
+# to init), e.g. GALLIUM_DRIVER=softpipe for the figures.
+common="quiet vorlix.watch=$watch vorlix.probe=$probe ${VORLIX_GUEST_ENV:-}"
 if [ $handheld = classic ]; then
   # The 320x240 mode needs the M (CVT) flag; the kernel's mouse device reports the
   # display's coordinates.
