@@ -3,7 +3,8 @@
  * framebuffer and every input event, then how it ended. Built static for each emulated
  * handheld and run by its init; tests/device/figures.py reads its log. On a DRM/KMS
  * display (/dev/dri/card0) the screen is the buffer the CRTC scans out: a frame line
- * there is one page flip that changed pixels, with every pixel compared.
+ * there is one page flip that changed pixels, with every pixel compared (with
+ * VORLIX_WATCH_DISPLAY=drm in the environment; looks every 1 ms there).
  *
  *   vorlix-watch LOG COMMAND [ARGS...]
  *
@@ -153,6 +154,9 @@ static int map_next;
 static int drm_open(void) {
     card = open("/dev/dri/card0", O_RDWR | O_CLOEXEC);
     if (card < 0) return 0;
+    /* The card's first opener becomes its master, which would keep the game's mode
+       setting and flips out: given up at once, for the game's open to take. */
+    ioctl(card, DRM_IOCTL_DROP_MASTER, 0);
     uint32_t crtcs[8];
     struct drm_mode_card_res res;
     memset(&res, 0, sizeof res);
@@ -242,7 +246,10 @@ int main(int argc, char** argv) {
     unsigned drm_pitch = 0, drm_height = 0, drm_bpp = 0;
     uint8_t* drm_copy = NULL;
     size_t drm_size = 0;
-    if (drm_open()) {
+    /* The handheld's image says which display it has: on the classic one the DRM card
+       is there too, but the game draws on /dev/fb0 and the CRTC never flips. */
+    const char* display = getenv("VORLIX_WATCH_DISPLAY");
+    if (display != NULL && strcmp(display, "drm") == 0 && drm_open()) {
         /* What is shown before the game (the console's buffer) is the first picture seen. */
         shown_fb = drm_shown();
         const uint8_t* px = shown_fb ? drm_pixels(shown_fb, &drm_pitch, &drm_height, &drm_bpp) : NULL;
@@ -315,7 +322,9 @@ int main(int argc, char** argv) {
     long full_until = -1;
     int pointer_y = 0, full_from = 0, full_to = -1;
     for (;;) {
-        int ready = poll(inputs, input_count, 0);
+        /* On DRM a look is one ioctl, and a spinning look would take a whole vCPU's
+           turn from the game (the four run in turn under -icount): it waits 1 ms. */
+        int ready = poll(inputs, input_count, card >= 0 ? 1 : 0);
         if (ready < 0 && errno != EINTR) {
             fail("poll");
             break;
