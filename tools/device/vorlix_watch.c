@@ -13,7 +13,7 @@
  * (written to memory, not the slow console, while the game runs), times in microseconds
  * since the command started:
  *   watch start MONOTONIC_NS       the command's start
- *   watch open T PATH              PATH in /dev, /dev/snd, /dev/input or ./lib opened for
+ *   watch open T PATH              PATH in /dev, /dev/snd, /dev/input, /dev/dri or ./lib opened for
  *                                  the first time (by anyone: the kernel tells the opens)
  *   watch frame T FIRST LAST       the framebuffer changed; FIRST and LAST are the first
  *                                  and last changed pixel (y * width + x)
@@ -84,7 +84,7 @@ static long since_us(int64_t ns) { return (long)((ns - start_ns) / 1000); }
 
 /* Opens in the folders the game's devices and libraries are in, told by the kernel as
  * they happen. */
-enum { max_dirs = 4, max_opened = 128 };
+enum { max_dirs = 5, max_opened = 128 };
 static int notes = -1;
 static int note_wd[max_dirs];
 static char note_dir[max_dirs][path_size];
@@ -297,6 +297,7 @@ int main(int argc, char** argv) {
     note_opens_in("/dev");
     note_opens_in("/dev/snd");
     note_opens_in("/dev/input");
+    note_opens_in("/dev/dri");
     note_opens_in("lib");
 
     start_ns = now_ns(CLOCK_MONOTONIC);
