@@ -42,14 +42,21 @@ X_Connection open_x_connection() {
     if (SDL_GetWMInfo(&info) <= 0 || info.subsystem != SDL_SYSWM_X11 ||
         info.info.x11.display == nullptr)
         return x;
-    // SDL has already loaded libX11 for this connection: this only takes a reference.
+    // SDL has already loaded libX11 for this connection: this only takes a reference,
+    // kept for as long as the game runs.
     void* xlib = dlopen("libX11.so.6", RTLD_NOW | RTLD_LOCAL);
     if (xlib == nullptr) return x;
-    auto connection_number = reinterpret_cast<int (*)(Display*)>(dlsym(xlib, "XConnectionNumber"));
-    auto events_queued = reinterpret_cast<int (*)(Display*, int)>(dlsym(xlib, "XEventsQueued"));
-    if (connection_number == nullptr || events_queued == nullptr) return x;
-    const int fd = connection_number(info.info.x11.display);
-    if (fd < 0) return x;
+    using Connection_Number = int (*)(Display*);
+    using Events_Queued = int (*)(Display*, int);
+    auto connection_number = reinterpret_cast<Connection_Number>(dlsym(xlib, "XConnectionNumber"));
+    auto events_queued = reinterpret_cast<Events_Queued>(dlsym(xlib, "XEventsQueued"));
+    const int fd = connection_number != nullptr && events_queued != nullptr
+                       ? connection_number(info.info.x11.display)
+                       : -1;
+    if (fd < 0) {
+        dlclose(xlib);
+        return x;
+    }
     x.display = info.info.x11.display;
     x.events_queued = events_queued;
     x.fd = fd;

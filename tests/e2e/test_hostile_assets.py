@@ -50,6 +50,19 @@ def catches_sigterm(pid):
     return False
 
 
+def send_quit(proc):
+    """SIGTERM, while SDL's handler for it is in place. The game is held still meanwhile:
+    quitting, SDL puts the default action back, and a signal that came just then would
+    kill the game."""
+    if not processes.hold(proc):
+        return
+    try:
+        if catches_sigterm(proc.pid):
+            proc.send_signal(signal.SIGTERM)
+    finally:
+        processes.release(proc)
+
+
 def process_state(pid):
     try:
         with open("/proc/%d/status" % pid) as f:
@@ -97,8 +110,7 @@ def run_case(root, run_dir):
         # it is sent again now and then. Every one that arrives is one more quit request.
         rc = None
         while rc is None and time.monotonic() - began < DEADLINE:
-            if catches_sigterm(proc.pid):
-                proc.send_signal(signal.SIGTERM)
+            send_quit(proc)
             try:
                 rc = proc.wait(RESEND)
             except subprocess.TimeoutExpired:

@@ -5,6 +5,7 @@ when the test run itself is stopped by a signal (ctest's time limit)."""
 import os
 import signal
 import subprocess
+import time
 
 _running = set()
 
@@ -32,6 +33,36 @@ def stop(proc, grace=0):
             pass
         proc.wait()
     _running.discard(proc)
+
+
+def hold(proc, timeout=10):
+    """Stops every thread of proc (SIGSTOP) and returns True once all of them are
+    stopped, False when proc has ended; release() lets it go on."""
+    if proc.poll() is not None:
+        return False
+    os.kill(proc.pid, signal.SIGSTOP)
+    tasks = "/proc/%d/task" % proc.pid
+    deadline = time.monotonic() + timeout
+    while True:
+        try:
+            states = []
+            for task in os.listdir(tasks):
+                with open(os.path.join(tasks, task, "stat")) as f:
+                    states.append(f.read().rsplit(")", 1)[1].split()[0])
+        except OSError:
+            states = None           # a thread ended as we looked: look again
+        if states and all(state in "tT" for state in states):
+            return True
+        if proc.poll() is not None:
+            return False
+        if time.monotonic() > deadline:
+            raise TimeoutError("the threads of %d did not stop (%s)" % (proc.pid, states))
+        time.sleep(0.001)
+
+
+def release(proc):
+    if proc.poll() is None:
+        os.kill(proc.pid, signal.SIGCONT)
 
 
 def _stop_all(signum, frame):

@@ -9,7 +9,6 @@ import os
 import re
 import select
 import shutil
-import signal
 import subprocess
 import tempfile
 import time
@@ -520,26 +519,14 @@ class Game(Watched):
         """Stops every thread of the game (SIGSTOP) and returns once all of them are
         stopped: the window cannot change while it is read."""
         self.check_alive()
-        os.kill(self.proc.pid, signal.SIGSTOP)
-        tasks = "/proc/%d/task" % self.proc.pid
-        deadline = time.monotonic() + timeout
-        while True:
-            try:
-                states = []
-                for task in os.listdir(tasks):
-                    with open(os.path.join(tasks, task, "stat")) as f:
-                        states.append(f.read().rsplit(")", 1)[1].split()[0])
-            except OSError:
-                states = None           # a thread ended as we looked: look again
-            if states and all(state in "tT" for state in states):
-                return
-            self.check_alive()
-            if time.monotonic() > deadline:
-                raise Failure("the game's threads did not stop (%s)" % states)
-            time.sleep(0.001)
+        try:
+            if not processes.hold(self.proc, timeout):
+                self.check_alive()
+        except TimeoutError as e:
+            raise Failure("the game's threads did not stop: %s" % e)
 
     def release(self):
-        os.kill(self.proc.pid, signal.SIGCONT)
+        processes.release(self.proc)
 
     def search_window(self):
         """The game's window, or None while it has none."""
