@@ -3,14 +3,23 @@
 # (scripts/device.sh) booted headless with vorlix-watch at -icount shift 3 (125 M
 # instructions/s) and shift 2 (250 M/s), a short game played through QEMU's monitor, the
 # figures read off the guest's own clock; the tick probe's heavy scenario runs in the
-# guest before the game.
-#   scripts/device-figures.sh [SHIFT...]
+# guest before the game. With --handheld today, the arm64 handheld at shift 1 (500 M/s),
+# its display watched through the DRM card; VORLIX_GUEST_ENV (NAME=value words) reaches
+# the game's environment, e.g. GALLIUM_DRIVER=softpipe.
+#   scripts/device-figures.sh [--handheld classic|today] [SHIFT...]
 # Needs the packages of `scripts/install-deps.sh --device`. One emulator at a time.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-bash "$root/scripts/device.sh" --prepare --probe
-args=()
-for shift in "${@:-3 2}"; do
+handheld=classic
+if [ "${1:-}" = --handheld ]; then handheld=$2; shift 2; fi
+args=(--handheld "$handheld")
+if [ "$handheld" = classic ]; then
+  bash "$root/scripts/device.sh" --prepare --probe
+  set -- "${@:-3 2}"
+else
+  bash "$root/scripts/device.sh" --handheld "$handheld" --prepare
+fi
+for shift in "$@"; do
   for n in $shift; do args+=(--icount "$n"); done
 done
 # The screen models read the canvas places from the native build's places.json, written

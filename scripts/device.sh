@@ -383,7 +383,9 @@ fi
 [ $boot = 1 ] || exit 0
 [ -f "$out/initrd.img" ] || die "nothing built yet in $out"
 
-common="quiet vorlix.watch=$watch vorlix.probe=$probe"
+# VORLIX_GUEST_ENV: NAME=value words for the game's environment (the kernel hands them
+# to init), e.g. GALLIUM_DRIVER=softpipe for the figures.
+common="quiet vorlix.watch=$watch vorlix.probe=$probe ${VORLIX_GUEST_ENV:-}"
 if [ $handheld = classic ]; then
   # The 320x240 mode needs the M (CVT) flag; the kernel's mouse device reports the
   # display's coordinates.
@@ -394,7 +396,8 @@ if [ $handheld = classic ]; then
         # No VGA BIOS on ARM: the guest's init sets the card up itself.
         -device cirrus-vga,romfile= -device qemu-xhci -device usb-tablet -device usb-kbd)
 else
-  append="console=ttyAMA0 vt.global_cursor_default=0 logo.nologo $common"
+  # vorlix-watch looks at the CRTC's framebuffer: /dev/fb0 shows the console's.
+  append="console=ttyAMA0 vt.global_cursor_default=0 logo.nologo VORLIX_WATCH_DISPLAY=drm $common"
   qemu=qemu-system-aarch64
   # gptokeyb's pointer is a relative mouse: so is this one.
   args=(-M virt -cpu cortex-a53 -smp 4 -m 1024

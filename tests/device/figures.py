@@ -3,12 +3,14 @@
 vorlix-watch logging the framebuffer's changes and the input events on the guest's own
 clock, plays a short game through QEMU's monitor and reads the figures off that log.
 
-Usage: figures.py [--icount N]... (default: 3 and 2)
+Usage: figures.py [--handheld classic|today] [--icount N]... (default: 3 and 2 for
+classic, the harness's shift 1 for today)
 Boots what `scripts/device.sh --prepare` built, with VORLIX_PLACES naming the native
 build's places.json; scripts/device-figures.sh does all of it.
 """
 
 import argparse
+import os
 import re
 import statistics
 import sys
@@ -72,16 +74,27 @@ def first_open(opens, pattern, after=0.0):
     return None
 
 
+def game_pixel(index, scale):
+    """A display pixel's index as the game pixel's it shows (the display shows each
+    game pixel scale x scale)."""
+    row, col = divmod(index, DISPLAY_W * scale)
+    return row // scale * DISPLAY_W + col // scale
+
+
 def figures(icount, presses_out=None):
     assets = Assets(HANDHELD.game_dir)
-    dev = D.Device(HANDHELD, icount=icount, watch=True, probe=True)
+    # The tick probe is built for the classic handheld only.
+    probe = HANDHELD.name == "classic"
+    dev = D.Device(HANDHELD, icount=icount, watch=True, probe=probe)
     try:
         presses = play(dev, assets)
         console = dev.output()
     finally:
         dev.cleanup()
     watched = parse(console)
-    frames, inputs, opens = watched.frames, watched.inputs, watched.opens
+    s = HANDHELD.scale
+    frames = [(t, game_pixel(a, s), game_pixel(b, s)) for t, a, b in watched.frames]
+    inputs, opens = watched.inputs, watched.opens
     end, cost = watched.end, watched.cost
     underruns = console.count(D.UNDERRUN)
     times = [t for t, _, _ in frames]
@@ -113,15 +126,27 @@ def figures(icount, presses_out=None):
     fig["instructions_wait_s"] = fades[1][0] - fades[0][-1]
 
     # Where the time before the first picture goes, from the files the game opened.
-    marks = [("libraries loaded (first device opened)", first_open(opens, r"^/dev/(fb|snd|tty)")),
-             ("framebuffer opened (SDL's video start)", first_open(opens, r"^/dev/fb0")),
-             ("console opened for the keys", first_open(opens, r"^/dev/tty")),
-             ("mouse opened (end of SDL's video start)",
-              first_open(opens, r"^/dev/input/mice")),
-             ("sound device opened", first_open(opens, r"^/dev/snd/pcm")),
-             ("first picture", fig["first_picture_s"])]
+    if HANDHELD.name == "classic":
+        marks = [("libraries loaded (first device opened)",
+                  first_open(opens, r"^/dev/(fb|snd|tty)")),
+                 ("framebuffer opened (SDL's video start)", first_open(opens, r"^/dev/fb0")),
+                 ("console opened for the keys", first_open(opens, r"^/dev/tty")),
+                 ("mouse opened (end of SDL's video start)",
+                  first_open(opens, r"^/dev/input/mice")),
+                 ("sound device opened", first_open(opens, r"^/dev/snd/pcm")),
+                 ("first picture", fig["first_picture_s"])]
+    else:
+        # SDL 2's KMSDRM start opens the card, then Mesa (EGL, GBM, its GL driver)
+        # draws and flips the first picture; the input devices come with SDL's video.
+        marks = [("libraries loaded (first device opened)",
+                  first_open(opens, r"^/dev/(dri|snd|input|tty)")),
+                 ("DRM card opened (SDL's KMSDRM start)", first_open(opens, r"^/dev/dri/card")),
+                 ("input devices opened", first_open(opens, r"^/dev/input/event")),
+                 ("sound device opened", first_open(opens, r"^/dev/snd/pcm")),
+                 ("first change (first page flip)", fig["first_change_s"]),
+                 ("first picture", fig["first_picture_s"])]
     fig["start_marks"] = marks
-    lib_opens = [t for t, path in opens if "/vorlix/lib/" in path]
+    lib_opens = [t for t, path in opens if "/vorlix/lib/" in path or "/lib/" in path]
     fig["last_library_seen_s"] = max(lib_opens) if lib_opens else None
 
     # Presses: a board press to the first change over the pressed cell.
@@ -158,7 +183,10 @@ def ms(x):
 
 
 def report(fig):
-    print("## -icount shift=%d (%d M instructions/s)" % (fig["icount"], 1000 >> fig["icount"]))
+    print("## %s handheld, -icount shift=%d (%d M instructions/s)%s"
+          % (HANDHELD.name, fig["icount"], 1000 >> fig["icount"],
+             ", guest " + os.environ["VORLIX_GUEST_ENV"] if os.environ.get("VORLIX_GUEST_ENV")
+             else ""))
     print("start to first change of the display: %s" % ms(fig["first_change_s"]))
     print("start to first picture (loading screen): %s" % ms(fig["first_picture_s"]))
     print("start to title (end of the first fade): %.2f s" % fig["title_s"])
@@ -181,8 +209,9 @@ def report(fig):
     if lat:
         print("board press to first changed pixel: %s (max %s)"
               % (", ".join(ms(x) for x in lat), ms(max(lat))))
-    print("the tick probe's heavy scenario (eight columns dropping), per tick: %s"
-          % ms(fig["probe_tick_s"]))
+    if fig["probe_tick_s"] is not None:
+        print("the tick probe's heavy scenario (eight columns dropping), per tick: %s"
+              % ms(fig["probe_tick_s"]))
     print("ALSA underruns over the game: %d" % fig["underruns"])
     print("before the first picture:")
     prev = 0.0
@@ -201,9 +230,13 @@ def report(fig):
 
 def main():
     parser = argparse.ArgumentParser()
+    parser.add_argument("--handheld", choices=sorted(D.HANDHELDS), default="classic")
     parser.add_argument("--icount", type=int, action="append")
     options = parser.parse_args()
-    for n in options.icount or [3, 2]:
+    global HANDHELD
+    HANDHELD = D.HANDHELDS[options.handheld]
+    default = [3, 2] if HANDHELD.name == "classic" else [HANDHELD.icount]
+    for n in options.icount or default:
         try:
             report(figures(n))
         except (Failure, LogFailure) as e:

@@ -1,7 +1,10 @@
 /* vorlix-watch: starts a program and logs, on the guest's CLOCK_MONOTONIC, when it
  * started, the files it opens where its devices and libraries are, every change of the
- * framebuffer and every input event, then how it ended. Built static for armhf and run
- * by the emulated handheld's init; tests/device/figures.py reads its log.
+ * framebuffer and every input event, then how it ended. Built static for each emulated
+ * handheld and run by its init; tests/device/figures.py reads its log. On a DRM/KMS
+ * display (/dev/dri/card0) the screen is the buffer the CRTC scans out: a frame line
+ * there is one page flip that changed pixels, with every pixel compared (with
+ * VORLIX_WATCH_DISPLAY=drm in the environment; looks every 1 ms there).
  *
  *   vorlix-watch LOG COMMAND [ARGS...]
  *
@@ -10,7 +13,7 @@
  * (written to memory, not the slow console, while the game runs), times in microseconds
  * since the command started:
  *   watch start MONOTONIC_NS       the command's start
- *   watch open T PATH              PATH in /dev, /dev/snd, /dev/input or ./lib opened for
+ *   watch open T PATH              PATH in /dev, /dev/snd, /dev/input, /dev/dri or ./lib opened for
  *                                  the first time (by anyone: the kernel tells the opens)
  *   watch frame T FIRST LAST       the framebuffer changed; FIRST and LAST are the first
  *                                  and last changed pixel (y * width + x)
@@ -34,6 +37,15 @@
 #include <errno.h>
 #include <fcntl.h>
 #include <limits.h>
+/* The kernel's DRM uapi headers: the cross toolchains' linux-libc-dev has them, a
+ * Debian host's does not (there the watch looks at /dev/fb0 only). */
+#if __has_include(<drm/drm_mode.h>)
+#include <drm/drm.h>
+#include <drm/drm_mode.h>
+#define HAVE_DRM 1
+#else
+#define HAVE_DRM 0
+#endif
 #include <linux/fb.h>
 #include <linux/input.h>
 #include <poll.h>
@@ -72,7 +84,7 @@ static long since_us(int64_t ns) { return (long)((ns - start_ns) / 1000); }
 
 /* Opens in the folders the game's devices and libraries are in, told by the kernel as
  * they happen. */
-enum { max_dirs = 4, max_opened = 128 };
+enum { max_dirs = 5, max_opened = 128 };
 static int notes = -1;
 static int note_wd[max_dirs];
 static char note_dir[max_dirs][path_size];
@@ -123,6 +135,101 @@ static void fail(const char* what) {
             strerror(errno));
 }
 
+/* On a DRM/KMS display /dev/fb0 shows the console's buffer, not the one the game's
+ * page flips put on the screen: there the CRTC's framebuffer is asked for at each look,
+ * and a new one is a flip. As root, GETFB hands out the buffer of another process;
+ * the software GL driver scans out dumb buffers, which map like any other. A mapping
+ * holds its buffer, so its map offset names it while it stays mapped. */
+static int card = -1;
+#if HAVE_DRM
+enum { max_maps = 8 };
+static uint32_t crtc_id, shown_fb;
+static struct {
+    uint64_t offset;
+    const uint8_t* pixels;
+    size_t size;
+} maps[max_maps];
+static int map_next;
+
+static int drm_open(void) {
+    card = open("/dev/dri/card0", O_RDWR | O_CLOEXEC);
+    if (card < 0) return 0;
+    /* The card's first opener becomes its master, which would keep the game's mode
+       setting and flips out: given up at once, for the game's open to take. */
+    ioctl(card, DRM_IOCTL_DROP_MASTER, 0);
+    uint32_t crtcs[8];
+    struct drm_mode_card_res res;
+    memset(&res, 0, sizeof res);
+    if (ioctl(card, DRM_IOCTL_MODE_GETRESOURCES, &res) != 0 || res.count_crtcs == 0) goto none;
+    uint32_t count = res.count_crtcs < 8 ? res.count_crtcs : 8;
+    memset(&res, 0, sizeof res);
+    res.crtc_id_ptr = (uint64_t)(uintptr_t)crtcs;
+    res.count_crtcs = count;
+    if (ioctl(card, DRM_IOCTL_MODE_GETRESOURCES, &res) != 0) goto none;
+    crtc_id = crtcs[0];
+    return 1;
+none:
+    close(card);
+    card = -1;
+    return 0;
+}
+
+/* The shown framebuffer's id, 0 when none or on failure. */
+static uint32_t drm_shown(void) {
+    struct drm_mode_crtc crtc;
+    memset(&crtc, 0, sizeof crtc);
+    crtc.crtc_id = crtc_id;
+    if (ioctl(card, DRM_IOCTL_MODE_GETCRTC, &crtc) != 0) return 0;
+    return crtc.fb_id;
+}
+
+/* The pixels of framebuffer FB, with its pitch and height; NULL when they cannot be had. */
+static const uint8_t* drm_pixels(uint32_t fb, unsigned* pitch, unsigned* height, unsigned* bpp) {
+    struct drm_mode_fb_cmd info;
+    memset(&info, 0, sizeof info);
+    info.fb_id = fb;
+    if (ioctl(card, DRM_IOCTL_MODE_GETFB, &info) != 0 || info.handle == 0) return NULL;
+    struct drm_mode_map_dumb map;
+    memset(&map, 0, sizeof map);
+    map.handle = info.handle;
+    int mapped = ioctl(card, DRM_IOCTL_MODE_MAP_DUMB, &map) == 0;
+    struct drm_gem_close close_it;
+    memset(&close_it, 0, sizeof close_it);
+    close_it.handle = info.handle;
+    size_t size = (size_t)info.pitch * info.height;
+    const uint8_t* pixels = NULL;
+    if (mapped) {
+        for (int i = 0; i < max_maps && pixels == NULL; ++i)
+            if (maps[i].pixels != NULL && maps[i].offset == map.offset && maps[i].size == size)
+                pixels = maps[i].pixels;
+        if (pixels == NULL) {
+            void* p = mmap(NULL, size, PROT_READ, MAP_SHARED, card, (off_t)map.offset);
+            if (p != MAP_FAILED) {
+                if (maps[map_next].pixels != NULL)
+                    munmap((void*)maps[map_next].pixels, maps[map_next].size);
+                maps[map_next].offset = map.offset;
+                maps[map_next].pixels = pixels = p;
+                maps[map_next].size = size;
+                map_next = (map_next + 1) % max_maps;
+            }
+        }
+    }
+    ioctl(card, DRM_IOCTL_GEM_CLOSE, &close_it);
+    *pitch = info.pitch;
+    *height = info.height;
+    *bpp = info.bpp;
+    return pixels;
+}
+#else
+static int drm_open(void) { return 0; }
+static uint32_t shown_fb;
+static uint32_t drm_shown(void) { return 0; }
+static const uint8_t* drm_pixels(uint32_t fb, unsigned* pitch, unsigned* height, unsigned* bpp) {
+    (void)fb, (void)pitch, (void)height, (void)bpp;
+    return NULL;
+}
+#endif
+
 int main(int argc, char** argv) {
     if (argc < 3) {
         fprintf(stderr, "usage: vorlix-watch LOG COMMAND [ARGS...]\n");
@@ -136,7 +243,23 @@ int main(int argc, char** argv) {
     }
     static char out_buffer[1 << 16];
     setvbuf(out, out_buffer, _IOFBF, sizeof out_buffer);
-    int fb = open("/dev/fb0", O_RDONLY | O_CLOEXEC);
+    unsigned drm_pitch = 0, drm_height = 0, drm_bpp = 0;
+    uint8_t* drm_copy = NULL;
+    size_t drm_size = 0;
+    /* The handheld's image says which display it has: on the classic one the DRM card
+       is there too, but the game draws on /dev/fb0 and the CRTC never flips. */
+    const char* display = getenv("VORLIX_WATCH_DISPLAY");
+    if (display != NULL && strcmp(display, "drm") == 0 && drm_open()) {
+        /* What is shown before the game (the console's buffer) is the first picture seen. */
+        shown_fb = drm_shown();
+        const uint8_t* px = shown_fb ? drm_pixels(shown_fb, &drm_pitch, &drm_height, &drm_bpp) : NULL;
+        if (px != NULL) {
+            drm_size = (size_t)drm_pitch * drm_height;
+            drm_copy = malloc(drm_size);
+            if (drm_copy != NULL) memcpy(drm_copy, px, drm_size);
+        }
+    }
+    int fb = card >= 0 ? -1 : open("/dev/fb0", O_RDONLY | O_CLOEXEC);
     struct fb_var_screeninfo var;
     struct fb_fix_screeninfo fix;
     const uint8_t* screen = NULL;
@@ -153,7 +276,8 @@ int main(int argc, char** argv) {
         copy = malloc(size);
         if (screen != NULL && copy != NULL) memcpy(copy, screen, size);
     }
-    if (screen == NULL || copy == NULL) fprintf(stderr, "vorlix-watch: no framebuffer to watch\n");
+    if (card < 0 && (screen == NULL || copy == NULL))
+        fprintf(stderr, "vorlix-watch: no framebuffer to watch\n");
 
     struct pollfd inputs[max_inputs];
     int input_count = 0;
@@ -173,6 +297,7 @@ int main(int argc, char** argv) {
     note_opens_in("/dev");
     note_opens_in("/dev/snd");
     note_opens_in("/dev/input");
+    note_opens_in("/dev/dri");
     note_opens_in("lib");
 
     start_ns = now_ns(CLOCK_MONOTONIC);
@@ -198,7 +323,9 @@ int main(int argc, char** argv) {
     long full_until = -1;
     int pointer_y = 0, full_from = 0, full_to = -1;
     for (;;) {
-        int ready = poll(inputs, input_count, 0);
+        /* On DRM a look is one ioctl, and a spinning look would take a whole vCPU's
+           turn from the game (the four run in turn under -icount): it waits 1 ms. */
+        int ready = poll(inputs, input_count, card >= 0 ? 1 : 0);
         if (ready < 0 && errno != EINTR) {
             fail("poll");
             break;
@@ -227,7 +354,46 @@ int main(int argc, char** argv) {
                 }
             }
         }
-        if (screen != NULL && copy != NULL) {
+        if (card >= 0) {
+            /* Each new framebuffer on the CRTC is one of the game's flips: every pixel
+               of it is compared with the one shown before. */
+            int64_t t = now_ns(CLOCK_MONOTONIC);
+            uint32_t fb_id = drm_shown();
+            if (fb_id != 0 && fb_id != shown_fb) {
+                shown_fb = fb_id;
+                unsigned pitch, height, bpp;
+                const uint8_t* px = drm_pixels(fb_id, &pitch, &height, &bpp);
+                if (px == NULL || bpp != 32) {
+                    if (px != NULL) errno = EINVAL;
+                    fail("the shown framebuffer");
+                    break;
+                }
+                size_t size = (size_t)pitch * height;
+                if (size != drm_size || drm_copy == NULL) {
+                    free(drm_copy);
+                    drm_copy = calloc(1, size);
+                    drm_size = size;
+                    drm_pitch = pitch;
+                    if (drm_copy == NULL) {
+                        fail("calloc");
+                        break;
+                    }
+                }
+                long first = -1, last = -1;
+                unsigned words = pitch / 4;
+                for (unsigned y = 0; y < height; ++y) {
+                    const uint32_t* now = (const uint32_t*)(px + (size_t)y * pitch);
+                    uint32_t* was = (uint32_t*)(drm_copy + (size_t)y * pitch);
+                    for (unsigned i = 0; i < words; ++i) {
+                        if (now[i] == was[i]) continue;
+                        if (first < 0) first = (long)y * words + i;
+                        last = (long)y * words + i;
+                        was[i] = now[i];
+                    }
+                }
+                if (first >= 0) fprintf(out, "watch frame %ld %ld %ld\n", since_us(t), first, last);
+            }
+        } else if (screen != NULL && copy != NULL) {
             int64_t t = now_ns(CLOCK_MONOTONIC);
             long first = -1, last = -1;
             int pressed = since_us(t) < full_until;
