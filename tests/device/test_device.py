@@ -52,23 +52,8 @@ def swaps(dev, assets):
     P.swap(dev, a, b)
     dev.wait_until("the faces to move", lambda: reader.read(dev.capture()) != board, 20,
                    interval=0.01)
-    back, shot = S.wait_board(dev, reader, assets, settle=1.0, timeout=60)
-    if back != board:
-        raise Failure("a swap without a line changed the board:\n" + S.board_text(back))
-    if S.signature(shot, score) != score_before:
-        raise Failure("a swap without a line changed the score")
-
-    a, b = moves[0]
-    log("   swapping %s and %s" % (a, b))
-    P.swap(dev, a, b)
-
-    def scored():
-        shot = dev.capture()
-        return shot if S.signature(shot, score) != score_before else None
-    dev.wait_until("the score to change", scored, 60)
-    after, shot = S.wait_board(dev, reader, assets, timeout=60)
-    if S.lines_on(after):
-        raise Failure("lines are left on the board after the move:\n" + S.board_text(after))
+    P.went_back(dev, reader, assets, board, score_before, timeout=60)
+    P.scoring_swap(dev, reader, assets, board, moves[0], score_before, timeout=60)
 
 
 def pause_in_time_mode(dev, assets):

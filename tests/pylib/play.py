@@ -91,6 +91,40 @@ def run_out_of_energy(player, assets, timeout=40):
     return S.wait_gameover(player, assets, timeout=timeout, nudge=nudge)
 
 
+def went_back(player, reader, assets, board, score_before, timeout=30):
+    """After a swap that makes no line: the board settles as it was dealt and the score's
+    picture is unchanged (score_before: its signature before the swap)."""
+    back, shot = S.wait_board(player, reader, assets, settle=1.0, timeout=timeout)
+    if back != board:
+        raise Failure("a swap without a line changed the board:\n" + S.board_text(back))
+    if S.signature(shot, S.score_pixels()) != score_before:
+        raise Failure("a swap without a line changed the score")
+
+
+def scoring_swap(player, reader, assets, board, move, score_before, timeout=30):
+    """Swaps the two cells of move, which makes a line: the score's picture must change,
+    and the board settle changed, with no line left. Returns the board after."""
+    a, b = move
+    log("   swapping %s and %s" % (a, b))
+    swap(player, a, b)
+    score = S.score_pixels()
+
+    def scored():
+        shot = player.capture()
+        return shot if S.signature(shot, score) != score_before else None
+    player.wait_until("the score to change", scored, timeout)
+
+    after, shot = S.wait_board(player, reader, assets, timeout=max(timeout, 30))
+    log("   board after the move:\n" + S.board_text(after))
+    if after == board:
+        raise Failure("the board did not change after a scoring swap")
+    if S.lines_on(after):
+        raise Failure("lines are left on the board after the move:\n" + S.board_text(after))
+    if S.signature(shot, score) == score_before:
+        raise Failure("the score went back to its old picture")
+    return after
+
+
 def moves_game(game, assets, allowed=None, watch_loading=True):
     """A game from its start: the loading screen followed (unless not watch_loading),
     both modes chosen in turn, a swap that makes no line and goes back, a scoring swap,
@@ -121,29 +155,8 @@ def moves_game(game, assets, allowed=None, watch_loading=True):
     game.park_pointer()
     game.wait_for_screen("the selector around %s to go as the swap starts" % (a,), clean,
                          frame, ratio=1.0, timeout=5)
-    back, shot = S.wait_board(game, reader, assets, settle=1.0)
-    if back != board:
-        raise Failure("a swap without a line changed the board:\n" + S.board_text(back))
-    if S.signature(shot, score) != score_before:
-        raise Failure("a swap without a line changed the score")
-
-    a, b = moves[0]
-    log("   swapping %s and %s" % (a, b))
-    swap(game, a, b)
-
-    def scored():
-        shot = game.capture()
-        return shot if S.signature(shot, score) != score_before else None
-    game.wait_until("the score to change", scored, 20)
-
-    after, shot = S.wait_board(game, reader, assets)
-    log("   board after the move:\n" + S.board_text(after))
-    if after == board:
-        raise Failure("the board did not change after a scoring swap")
-    if S.lines_on(after):
-        raise Failure("lines are left on the board after the move:\n" + S.board_text(after))
-    if S.signature(shot, score) == score_before:
-        raise Failure("the score went back to its old picture")
+    went_back(game, reader, assets, board, score_before)
+    scoring_swap(game, reader, assets, board, moves[0], score_before, timeout=20)
 
     # New game leads back to the mode choice, on moves.
     S.press(game, assets, S.GAME_NEW)
