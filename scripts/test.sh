@@ -160,7 +160,9 @@ stage "arm64: unit tests under qemu-user"
 # launcher, and sdl12-compat's scaling on the panels' sizes (under Xvfb).
 stage "arm64: the port"
 bash "$root/scripts/port.sh" arm64
-/usr/bin/python3 -B -m pytest -q -p no:cacheprovider "$root/tests/port"
+# Debian's Python with the harness's modules, as every Python test runs.
+PYTHONPATH="$root/tests/pylib" VORLIX_PLACES="$root/build/release/places.json" \
+  /usr/bin/python3 -B -m pytest -c "$root/tests/pytest.ini" "$root/tests/port"
 # --- end of the arm64 block
 
 # --- The emulated handhelds (scripts/device.sh): the classic one, the armhf build on
