@@ -28,9 +28,13 @@ const std::vector<Start_Up_Pause>& start_up_once() {
         Swap_Game* game = test_game();
         if (chdir(VORLIX_RUN_DIR) != 0) return false;
         start_up_wait = record_pause;
+        // The chain's two fades step without their 40 ms waits, as its pauses do: what
+        // they leave on the canvas is the same, three seconds sooner in every program.
+        fade_step_wait = [](Uint32) {};
         screen_intro = game->make_screen("graphics/backround_intro.bmp");
         game->get_screen(screen_intro)->set_load_func(load_screen_intro);
         game->load_screen(screen_intro);
+        fade_step_wait = SDL_Delay;
         return true;
     }();
     (void)started;

@@ -1,5 +1,6 @@
 // tests/frontend/start_up_once.h: runs the real start-up chain once per test program, its
-// pauses recorded instead of waited, and what the chain looked like at each pause.
+// pauses recorded and its fades stepped instead of waited, and what the chain looked like
+// at each pause.
 #pragma once
 
 #include <SDL.h>
