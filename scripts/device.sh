@@ -19,7 +19,8 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 
 usage() {
   cat <<'EOF'
-usage: scripts/device.sh [--handheld classic|today] [--headless] [--icount N] [--watch]
+usage: scripts/device.sh [--handheld classic|today] [--headless] [--icount N]
+                         [--skip-idle] [--watch]
                          [--probe] [--qmp PATH] [--wav PATH] [--console PATH]
                          [--game PATH] [--out DIR] [--no-build] [--prepare]
 No argument: the classic handheld in a window, with sound; the host's mouse plays it.
@@ -28,6 +29,9 @@ No argument: the classic handheld in a window, with sound; the host's mouse play
   --icount N     the guest's clock is its instruction count, 2^N ns an instruction
                  (3: 125 M/s, 2: 250 M/s, 1: 500 M/s): guest times repeat whatever the
                  host's load
+  --skip-idle    with --icount: the idle guest's clock jumps to its next timer instead
+                 of following the host's (for tests: nothing of the host's reaches the
+                 guest; a window would run too fast to play)
   --watch        the game runs under vorlix-watch, which logs every change of the
                  framebuffer and every input event on the guest's own clock
   --probe        classic: the image also carries the tick probe (build/armhf-perf), and
@@ -46,7 +50,7 @@ EOF
 
 die() { echo "device.sh: $*" >&2; exit 1; }
 
-handheld=classic headless=0 icount="" watch=0 probe=0 qmp="" wav="" console=""
+handheld=classic headless=0 icount="" skip_idle=0 watch=0 probe=0 qmp="" wav="" console=""
 game="" out="" build=1 boot=1
 while [ $# -gt 0 ]; do
   case $1 in
@@ -57,6 +61,7 @@ while [ $# -gt 0 ]; do
     --handheld) handheld=$2; shift ;;
     --headless) headless=1 ;;
     --icount) icount=$2; shift ;;
+    --skip-idle) skip_idle=1 ;;
     --watch) watch=1 ;;
     --probe) probe=1 ;;
     --qmp) qmp=$2; shift ;;
@@ -406,7 +411,14 @@ else
 fi
 args+=(-no-reboot -kernel "$out/vmlinuz" -initrd "$out/initrd.img" -append "$append"
        -device usb-audio,audiodev=snd0 -nic none)
-if [ -n "$icount" ]; then args+=(-icount "shift=$icount,sleep=on"); fi
+# sleep=on: while the guest idles its clock follows the host's, so that a game in a window
+# keeps the pace of a real one. --skip-idle: sleep=off, the idle guest's clock jumps to its
+# next timer instead, and the host's load and the monitor's looks cannot stretch a wait
+# the game sleeps (each late wake-up drains the sound's buffer while the game cannot run).
+if [ -n "$icount" ]; then
+  sleep=on; [ $skip_idle = 0 ] || sleep=off
+  args+=(-icount "shift=$icount,sleep=$sleep")
+fi
 if [ $headless = 1 ]; then
   args+=(-display none)
   if [ -n "$wav" ]; then args+=(-audiodev "wav,id=snd0,path=$wav")

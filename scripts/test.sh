@@ -9,30 +9,52 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 
 # --- Each stage timed: `stage NAME` ends the one before and starts the next; the table
 # of stage times is printed at the end, also when a stage fails or the run is stopped.
+# Beside each stage's time, the processor time its programs took (user and system, of
+# every process the stage waited for), in cores: near the machine's count, the stage
+# computes; far below it, it mostly waits.
 stage_names=()
 stage_times=()
+stage_cpus=()
 stage_name=""
 stage_start=$SECONDS
+stage_cpu_start=0
+stage_times_file=$(mktemp)
+# Sets cpu_total: `times` run by this shell itself (a subshell has no children of its
+# own); its second line, the children's, reads "XmY.YYYs XmY.YYYs".
+cpu_now() {
+  times > "$stage_times_file"
+  cpu_total=$(awk 'NR == 2 { n = 0; for (i = 1; i <= 2; i++) { split($i, t, "m");
+    n += t[1] * 60 + t[2] } printf "%d\n", n }' "$stage_times_file")
+}
 stage_end() {
   [ -n "$stage_name" ] || return 0
+  local took=$((SECONDS - stage_start)) cpu
+  cpu_now
+  cpu=$((cpu_total - stage_cpu_start))
   stage_names+=("$stage_name${1:+ ($1)}")
-  stage_times+=($((SECONDS - stage_start)))
-  echo "== $stage_name took $((SECONDS - stage_start)) s${1:+ ($1)}"
+  stage_times+=("$took")
+  stage_cpus+=("$cpu")
+  echo "== $stage_name took $took s, $cpu s of processor time${1:+ ($1)}"
   stage_name=""
 }
 stage() {
   stage_end
   stage_name=$1
   stage_start=$SECONDS
+  cpu_now
+  stage_cpu_start=$cpu_total
   echo "== $1"
 }
 stage_table() {
   local i
-  echo "== stage times"
+  echo "== stage times (wall, processor, cores busy on average)"
   for i in "${!stage_names[@]}"; do
-    printf '%6d s  %s\n' "${stage_times[$i]}" "${stage_names[$i]}"
+    printf '%6d s %7d s %5s  %s\n' "${stage_times[$i]}" "${stage_cpus[$i]}" \
+      "$(awk -v c="${stage_cpus[$i]}" -v t="${stage_times[$i]}" \
+        'BEGIN { if (t > 0) printf "%.1f", c / t; else print "-" }')" "${stage_names[$i]}"
   done
-  printf '%6d s  all\n' "$SECONDS"
+  cpu_now
+  printf '%6d s %7d s %5s  all\n' "$SECONDS" "$cpu_total" ""
 }
 # The Debian package, while it is installed: purged however the run ends.
 package_installed=0
@@ -49,6 +71,7 @@ finish() {
   if [ $rc -ne 0 ]; then stage_end "failed, exit $rc"; else stage_end; fi
   [ $package_installed = 0 ] || package_purge || true
   stage_table
+  rm -f "$stage_times_file"
   exit $rc
 }
 trap finish EXIT
@@ -166,9 +189,9 @@ PYTHONPATH="$root/tests/pylib" VORLIX_PLACES="$root/build/release/places.json" \
 # --- end of the arm64 block
 
 # --- The emulated handhelds (scripts/device.sh): the classic one, the armhf build on
-# Debian's armmp kernel under qemu-system-arm, played through QEMU's monitor at -icount
-# shift=3, its sound captured; today's, the PortMaster port on a stand-in firmware for
-# qemu-system-aarch64, its image built; and device.sh's own checks (tests/device). Their
+# Debian's armmp kernel under qemu-system-arm at -icount shift=3; today's, the PortMaster
+# port on a stand-in firmware under qemu-system-aarch64 at shift=1; each played through
+# QEMU's monitor, its sound captured; and device.sh's own checks (tests/device). Their
 # Debian packages are kept in /var/cache/vorlix across clones. The test has its own time
 # limits; timeout is the backstop.
 stage "emulated handhelds: build"
@@ -178,13 +201,11 @@ bash "$root/scripts/device.sh" --prepare --handheld today --game "$root/build/po
 stage "emulated handhelds: boot, play, sound"
 # Debian's own Python, which has python3-numpy, -pil and -xlib, whatever python3 comes
 # first on PATH; the screen models read the places the release build wrote.
-# Today's handheld is not played here yet: everything else of its game passes, but SDL
-# 2's ALSA output on it still runs dry a few times a game (3 to 10 underruns measured
-# on a loaded machine, at shift 1 and 0, sleep on and off; cause not found yet).
-# `-k today` plays it by hand.
+# One handheld at a time: the classic guest's idle time passes on the host's clock
+# (tests/pylib/device.py says why), and a busy host would wake it late.
 PYTHONPATH="$root/tests/pylib" VORLIX_PLACES="$root/build/release/places.json" \
   timeout 900 /usr/bin/python3 -B -m pytest -c "$root/tests/pytest.ini" --timeout 540 \
-  -k "not today" "$root/tests/device"
+  "$root/tests/device"
 # --- end of the emulated handhelds block
 
 # --- The Debian package: built (scripts/package.sh), checked by lintian, installed with

@@ -85,7 +85,9 @@ def figures(icount, presses_out=None):
     assets = Assets(HANDHELD.game_dir)
     # The tick probe is built for the classic handheld only.
     probe = HANDHELD.name == "classic"
-    dev = D.Device(HANDHELD, icount=icount, watch=True, probe=probe)
+    # The figures' runs keep sleep=on, as measured: the watch spins, so the guest never
+    # idles and the host's clock never reaches it.
+    dev = D.Device(HANDHELD, icount=icount, watch=True, probe=probe, skip_idle=False)
     try:
         presses = play(dev, assets)
         console = dev.output()

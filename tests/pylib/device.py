@@ -38,7 +38,8 @@ TABLET_MAX = 32767
 class Handheld:
     """What differs between the machines, for the harness."""
 
-    def __init__(self, name, out, game, scale, pointer, icount, slack, boot_s, hold):
+    def __init__(self, name, out, game, scale, pointer, icount, skip_idle, slack, boot_s,
+                 hold):
         self.name = name
         self.out = os.path.join(ROOT, "build", out)
         # The game's folder in the image: its pictures and sounds for the screen models.
@@ -46,6 +47,7 @@ class Handheld:
         self.scale = scale              # display pixels a game pixel is wide
         self.pointer = pointer          # "tablet" (absolute) or "mouse" (relative)
         self.icount = icount            # the -icount shift the tests run at
+        self.skip_idle = skip_idle      # whether the idle guest's clock skips ahead
         self.slack = slack              # how much longer than a desktop's its waits are
         self.boot_s = boot_s            # host seconds a boot to the game may take
         self.hold = hold                # whether a look may stop the guest
@@ -54,12 +56,17 @@ class Handheld:
 # classic at shift 3 (125 M instructions/s), a speed of its kind; today at shift 1
 # (500 M/s), near a Cortex-A53's, which also pays for Mesa drawing on the CPU what a
 # device's GPU draws: at shift 2 its start-up alone would take twice the guest time.
-# A look at the display may stop the classic guest, so that it cannot change meanwhile;
-# stopped and let go every few milliseconds, today's SDL 2 runs its ALSA output dry.
+# Today's guest skips its idle time, and a look at the display stops it: its clock is
+# then its own, the display cannot change while it is read, and neither the host's load
+# nor the looks reach the game's timing or its sound. (With the idle time on the host's
+# clock, every late wake-up drained SDL 2's sound buffer: ALSA underruns.) Its drawing
+# keeps its animations long enough on the host's clock for the looks to follow them.
+# The classic guest's idle time passes on the host's clock: skipped, a swap's animation
+# there would come and go between two looks. A look stops it too.
 HANDHELDS = {
-    "classic": Handheld("classic", "device", "vorlix", 1, "tablet", 3, 3, 120, True),
-    "today": Handheld("today", "device-today", "image/roms/ports/vorlix", 2, "mouse", 1, 4,
-                      240, False),
+    "classic": Handheld("classic", "device", "vorlix", 1, "tablet", 3, False, 3, 120, True),
+    "today": Handheld("today", "device-today", "image/roms/ports/vorlix", 2, "mouse", 1, True,
+                      4, 240, True),
 }
 
 # Every device still running, so that a signal (ctest's time limit) takes them down too.
@@ -89,10 +96,12 @@ def _guard(signals=(signal.SIGTERM, signal.SIGHUP)):
 
 
 def device_command(handheld, icount, qmp, wav, console, watch=False, probe=False,
-                   build=False):
+                   build=False, skip_idle=True):
     args = ["bash", os.path.join(ROOT, "scripts", "device.sh"), "--handheld", handheld.name,
             "--headless", "--icount", str(icount), "--qmp", qmp, "--wav", wav,
             "--console", console]
+    if skip_idle:
+        args.append("--skip-idle")
     if watch:
         args.append("--watch")
     if probe:
@@ -107,7 +116,7 @@ class Device(Watched):
     the emulator is gone; a start that fails leaves nothing running and no folder."""
 
     def __init__(self, handheld="classic", icount=None, watch=False, probe=False,
-                 build=False, connect_s=120, command=None):
+                 build=False, connect_s=120, command=None, skip_idle=None):
         self.handheld = HANDHELDS[handheld] if isinstance(handheld, str) else handheld
         self.slack = self.handheld.slack
         self.dir = tempfile.mkdtemp(prefix="vorlix_device_")
@@ -127,7 +136,8 @@ class Device(Watched):
         try:
             args = (command or device_command)(
                 self.handheld, self.handheld.icount if icount is None else icount,
-                self.qmp_path, self.wav_path, self.console_path, watch, probe, build)
+                self.qmp_path, self.wav_path, self.console_path, watch, probe, build,
+                self.handheld.skip_idle if skip_idle is None else skip_idle)
             self.err = tempfile.TemporaryFile()
             self.proc = processes.start(args, stdin=subprocess.DEVNULL, stdout=self.err,
                                         stderr=self.err)

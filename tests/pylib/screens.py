@@ -361,7 +361,9 @@ def deal_with_a_move(game, reader, assets, timeout=30):
 def wait_board(game, reader, assets, timeout=30, stable=True, settle=0.6):
     """Waits until every cell shows a still face (the drops and banner are over) and,
     with stable, the board has looked the same for settle seconds: between two lines of
-    a cascade the landed faces stay still for a moment. Returns (board, shot)."""
+    a cascade the landed faces stay still for a moment, longer on a slower machine (the
+    game's slack). Returns (board, shot)."""
+    settle *= game.slack
     expected = shrink(game_background(assets))
     rest = game_canvas_rest(assets)
     since = [None, None]           # board, time first seen
