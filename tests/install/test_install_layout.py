@@ -222,7 +222,7 @@ def test_bad_scale_refused(launch, bad):
     """A scale that is no whole number from 1 to 8 is refused before the game starts."""
     r = launch("installed", "SDL_VIDEODRIVER=dummy", "VORLIX_SCALE=" + bad)
     assert r.rc == 2 and not r.out and len(r.err.splitlines()) == 1, \
-        "VORLIX_SCALE=%s accepted: %s" % (bad, r)
+        "VORLIX_SCALE=%s not refused (status 2, one line, no game): %s" % (bad, r)
 
 
 # A framebuffer console counts as a display, so no display at all cannot be had there.
