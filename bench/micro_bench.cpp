@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "anim/animator.h"
+#include "build_paths.h"
 #include "game/board.h"
 #include "game/globals.h"
 #include "game/move_finder.h"
@@ -129,7 +130,7 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     if (!make_headless_game()) {
-        std::fprintf(stderr, "cannot enter %s\n", VORLIX_RUN_DIR);
+        std::fprintf(stderr, "cannot enter %s\n", vorlix_run_dir);
         return 1;
     }
     run_start_up();

@@ -15,6 +15,7 @@
 #include "anim/selector_animation.h"
 #include "anim/swap_animation.h"
 #include "assets/pictures.h"
+#include "build_paths.h"
 #include "frontend/globals.h"
 #include "frontend/loader.h"
 #include "game/board.h"
@@ -46,7 +47,7 @@ void watched_load() {
 bool make_headless_game() {
     setenv("SDL_VIDEODRIVER", "dummy", 0);
     setenv("SDL_AUDIODRIVER", "dummy", 0);
-    if (chdir(VORLIX_RUN_DIR) != 0) return false;
+    if (chdir(vorlix_run_dir) != 0) return false;
     main_game = new Swap_Game();
     return true;
 }

@@ -24,6 +24,7 @@
 #include <thread>
 
 #include "assets/pictures.h"
+#include "build_paths.h"
 #include "frontend/globals.h"
 #include "frontend/menus.h"
 #include "game/globals.h"
@@ -180,7 +181,7 @@ int main(int argc, char** argv) {
     }
     const double seconds = argc > 2 ? std::atof(argv[2]) : 20.0;
     if (!make_headless_game()) {
-        std::fprintf(stderr, "cannot enter %s\n", VORLIX_RUN_DIR);
+        std::fprintf(stderr, "cannot enter %s\n", vorlix_run_dir);
         return 1;
     }
     run_start_up();

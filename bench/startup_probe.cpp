@@ -14,6 +14,7 @@
 #include <cstring>
 #include <ctime>
 
+#include "build_paths.h"
 #include "probe_game.h"
 #include "shell/globals.h"
 #include "shell/swap_game.h"
@@ -84,7 +85,7 @@ int main(int argc, char** argv) {
     }
     if (sums) {
         if (!make_headless_game()) {
-            std::fprintf(stderr, "cannot enter %s\n", VORLIX_RUN_DIR);
+            std::fprintf(stderr, "cannot enter %s\n", vorlix_run_dir);
             return 1;
         }
         fade_step_wait = sums_at_fade_step;
@@ -98,7 +99,7 @@ int main(int argc, char** argv) {
     }
     const double t0 = process_cpu_ms();
     if (!make_headless_game()) {
-        std::fprintf(stderr, "cannot enter %s\n", VORLIX_RUN_DIR);
+        std::fprintf(stderr, "cannot enter %s\n", vorlix_run_dir);
         return 1;
     }
     const double t1 = process_cpu_ms();

@@ -18,6 +18,7 @@
 #include <cstdint>
 
 #include "anim/animator.h"
+#include "build_paths.h"
 #include "probe_game.h"
 #include "shell/globals.h"
 #include "shell/swap_game.h"
@@ -41,7 +42,7 @@ int main(int argc, char** argv) {
         if (std::strcmp(argv[i], "--sdl") == 0) sdl_drawing_only = true;
     }
     if (!make_headless_game()) {
-        std::fprintf(stderr, "cannot enter %s\n", VORLIX_RUN_DIR);
+        std::fprintf(stderr, "cannot enter %s\n", vorlix_run_dir);
         return 1;
     }
     run_start_up();

@@ -28,23 +28,3 @@ if(VORLIX_CCACHE)
   set(CMAKE_C_COMPILER_LAUNCHER ${vorlix_launcher})
   set(CMAKE_CXX_COMPILER_LAUNCHER ${vorlix_launcher})
 endif()
-
-# Paths of this checkout given to the compiler by -D would make every file of a target
-# hash apart from another clone's: each definition goes only to the files that name it.
-#   vorlix_define_where_used(TARGET NAME=VALUE...)
-function(vorlix_define_where_used target)
-  get_target_property(sources ${target} SOURCES)
-  get_target_property(dir ${target} SOURCE_DIR)
-  foreach(source ${sources})
-    get_filename_component(path ${source} ABSOLUTE BASE_DIR ${dir})
-    file(READ ${path} text)
-    foreach(definition ${ARGN})
-      string(REGEX REPLACE "=.*" "" name "${definition}")
-      string(FIND "${text}" "${name}" at)
-      if(at GREATER -1)
-        set_property(SOURCE ${path} TARGET_DIRECTORY ${target}
-                     APPEND PROPERTY COMPILE_DEFINITIONS "${definition}")
-      endif()
-    endforeach()
-  endforeach()
-endfunction()

@@ -16,6 +16,7 @@
 
 #include "assets/checks.h"
 #include "assets/loading.h"
+#include "build_paths.h"
 #include "shell/swap_game.h"
 #include "support/test_game.h"
 #include "ui/screen_button.h"
@@ -610,7 +611,7 @@ TEST(Asset_Checks, GlyphInsideText) {
 // whose glyphs SDL_ttf would place before the text surface.
 TEST(Asset_Checks, FontsTheGameDrawsWith) {
     test_game();
-    const std::string regressions = VORLIX_BINARY_DIR "/fuzz/regressions/font/";
+    const std::string regressions = std::string(vorlix_binary_dir) + "/fuzz/regressions/font/";
     struct {
         std::string path;
         bool accepted;

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include "assets/pictures.h"
+#include "build_paths.h"
 #include "frontend/globals.h"
 #include "frontend/loader.h"
 #include "game/globals.h"
@@ -26,7 +27,7 @@ void record_pause(Uint32 ms) {
 const std::vector<Start_Up_Pause>& start_up_once() {
     static bool started = [] {
         Swap_Game* game = test_game();
-        if (chdir(VORLIX_RUN_DIR) != 0) return false;
+        if (chdir(vorlix_run_dir) != 0) return false;
         start_up_wait = record_pause;
         // The chain's two fades step without their 40 ms waits, as its pauses do: what
         // they leave on the canvas is the same, three seconds sooner in every program.

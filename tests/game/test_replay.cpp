@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "build_paths.h"
 #include "game/board.h"
 #include "game/game_screen_fixture.h"
 
@@ -55,7 +56,7 @@ const Replay replays[] = {
 };
 
 std::string expected_path(const Replay& replay) {
-    return std::string(VORLIX_SOURCE_DIR) + "/tests/game/expected/" + replay.name;
+    return std::string(vorlix_source_dir) + "/tests/game/expected/" + replay.name;
 }
 
 class Replay_Test : public Game_Screen_Test {

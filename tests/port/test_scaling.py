@@ -16,10 +16,17 @@ import numpy as np
 import pytest
 from PIL import Image
 
+from vorlix_e2e import Xvfb, compat_library
+
 ROOT = Path(__file__).resolve().parents[2]
-HOST_SDL = Path("/usr/lib/x86_64-linux-gnu/sdl12-compat/libSDL-1.2.so.0")
 SYSROOT = Path(os.environ.get("VORLIX_ARM64_SYSROOT", ROOT / "build" / "arm64-host" / "sysroot"))
 PROBE = Path(__file__).with_name("sdl12_scaling_probe.py")
+
+
+@pytest.fixture(scope="module")
+def host_sdl():
+    """The desktop's sdl12-compat, where the desktop build's launcher finds it."""
+    return compat_library(str(ROOT / "build" / "release" / "vorlix-launcher.sh"))
 
 
 def debian_version(changelog):
@@ -45,26 +52,18 @@ def runs(line):
     ((480, 320), False),   # 4/3: the picture between bars left and right
     ((720, 720), False),   # 2.25: the picture between bars above and below
 ])
-def test_the_display_is_scaled_to_fit_centred_with_nearest_pixels(tmp_path, panel, whole):
+def test_the_display_is_scaled_to_fit_centred_with_nearest_pixels(tmp_path, host_sdl, panel,
+                                                                 whole):
     w, h = panel
-    # Xvfb picks a free display number and writes it to the pipe once it listens.
-    ready, told = os.pipe()
-    server = subprocess.Popen(["Xvfb", "-displayfd", str(told), "-screen", "0",
-                               f"{w}x{h}x24", "-nolisten", "tcp"],
-                              pass_fds=(told,), stderr=subprocess.DEVNULL)
-    os.close(told)
+    server = Xvfb(screen=f"{w}x{h}")
     try:
-        with os.fdopen(ready) as pipe:
-            number = pipe.readline().strip()
-        assert number, "Xvfb did not start"
-        env = dict(os.environ, DISPLAY=f":{number}", SDL12COMPAT_SCALE_METHOD="nearest")
+        env = dict(server.env, SDL12COMPAT_SCALE_METHOD="nearest")
         env.pop("SDL_VIDEODRIVER", None)
         shot = tmp_path / "screen.png"
-        subprocess.run([sys.executable, str(PROBE), str(HOST_SDL), f"{w}x{h}", str(shot)],
+        subprocess.run([sys.executable, str(PROBE), host_sdl, f"{w}x{h}", str(shot)],
                        check=True, env=env, timeout=60)
     finally:
-        server.terminate()
-        server.wait()
+        server.stop()
     screen = np.asarray(Image.open(shot).convert("RGB")).astype(int)
     lit = np.argwhere(screen.sum(axis=2) > 0)
     top, left = lit.min(axis=0)

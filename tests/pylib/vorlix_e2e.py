@@ -44,13 +44,37 @@ def missing_tools(*tools):
     return [t for t in tools if shutil.which(t) is None]
 
 
+# The launcher's line naming the folder where it looks for sdl12-compat.
+_COMPAT_DIR_LINE = re.compile(r'^compat_dir="([^"]*)"$', re.M)
+
+
+def _read_launcher(launcher):
+    with open(launcher) as f:
+        text = f.read()
+    m = _COMPAT_DIR_LINE.search(text)
+    if not m:
+        raise Failure("no compat_dir in the launcher " + launcher)
+    return text, m
+
+
+def compat_dir(launcher):
+    """The folder where the installed launcher looks for sdl12-compat."""
+    return _read_launcher(launcher)[1].group(1)
+
+
 def compat_library(launcher):
     """Where the installed launcher looks for sdl12-compat's SDL 1.2 library."""
-    with open(launcher) as f:
-        m = re.search(r'^compat_dir="([^"]*)"', f.read(), re.M)
-    if not m:
-        raise Failure("no compat_dir in the launcher")
-    return os.path.join(m.group(1), "libSDL-1.2.so.0")
+    return os.path.join(compat_dir(launcher), "libSDL-1.2.so.0")
+
+
+def launcher_looking_in(launcher, folder, path):
+    """Writes to path a copy of the launcher that looks for sdl12-compat in folder
+    instead (a folder without it: the launcher runs classic SDL)."""
+    text, m = _read_launcher(launcher)
+    with open(path, "w") as f:
+        f.write(text[:m.start(1)] + folder + text[m.end(1):])
+    os.chmod(path, 0o755)
+    return path
 
 
 # ---------------------------------------------------------------------------

@@ -12,6 +12,7 @@
 #include <tuple>
 #include <vector>
 
+#include "build_paths.h"
 #include "shell/display.h"
 #include "shell/swap_game.h"
 #include "support/test_game.h"
@@ -496,7 +497,7 @@ struct Font_Design {
 
 Font_Design read_font_design() {
     Font_Design design;
-    std::ifstream table(VORLIX_SOURCE_DIR "/tools/font/glyphs.txt");
+    std::ifstream table(std::string(vorlix_source_dir) + "/tools/font/glyphs.txt");
     std::string line;
     std::vector<std::string>* glyph = nullptr;
     while (std::getline(table, line)) {

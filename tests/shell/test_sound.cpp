@@ -24,6 +24,7 @@
 #include <utility>
 #include <vector>
 
+#include "build_paths.h"
 #include "shell/globals.h"
 #include "shell/swap_game.h"
 #include "support/test_game.h"
@@ -567,11 +568,9 @@ std::pair<int, std::string> run_child(const std::string& test,
     envp.push_back(nullptr);
 
     std::vector<std::string> args;
-#ifdef VORLIX_TEST_EMULATOR
     // A cross build's tests run under user-mode emulation: so must the child.
-    std::istringstream emulator(VORLIX_TEST_EMULATOR);
+    std::istringstream emulator(vorlix_test_emulator);
     for (std::string word; emulator >> word;) args.push_back(word);
-#endif
     args.push_back(fs::read_symlink("/proc/self/exe").string());
     args.push_back("--gtest_also_run_disabled_tests");
     args.push_back("--gtest_filter=DISABLED_Sound_Child." + test);

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "assets/places.h"
+#include "build_paths.h"
 #include "shell/display.h"
 
 namespace {
@@ -983,7 +984,7 @@ std::vector<char> slurp(const std::filesystem::path& p) {
 
 TEST(Generator, TwoRunsGiveTheSameBytes) {
     namespace fs = std::filesystem;
-    const std::string generator = VORLIX_GENERATOR;
+    const std::string generator = vorlix_generator;
     ASSERT_TRUE(fs::exists(generator));
     fs::path base = fs::temp_directory_path() / ("vorlix_assets_" + std::to_string(::getpid()));
     fs::remove_all(base);
