@@ -232,21 +232,25 @@ flip=$(awk '{print int($1/10)}' "$OUT/flip.txt")
 flip_sdl=$(awk '{print int($1/10)}' "$OUT/flip-sdl.txt")
 tick_max=$(sort -g "$OUT/heavy.txt" | tail -1)
 tick_sdl=$(sort -g "$OUT/heavy-sdl.txt" | tail -1)
+# The targets are docs/PERFORMANCE.md's, judged on the ARM column; a missed one fails
+# the run at the end, as different pixels do.
+missed=0
 row() {   # what, ARM target instructions, budget text, x86 SDL's way, x86 ours, ARM ours
   awk -v w="$1" -v t="$2" -v b="$3" -v s="$4" -v o="$5" -v a="$6" 'BEGIN {
     sdl = (s == 0 ? sprintf("%23s", "-") : sprintf("%11.0f %7.1f ms", s, s/2e5))
     arm = (a == "" ? sprintf("%23s", "-") : sprintf("%11.0f %7.1f ms", a, a/2e5))
     printf "%-32s %s  %11.0f %7.1f ms  %s  %-20s %s\n", w, sdl, o, o/2e5, arm, b,
-      (t == "" || a == "" ? "" : (a <= t ? "meets" : "MISSES"))}'
+      (t == "" || a == "" ? "" : (a <= t ? "meets" : "MISSES"))
+    exit (t != "" && a != "" && a > t)}' || missed=1
 }
 printf "%-32s %23s  %23s  %23s  %s\n" "" "x86-64, SDL alone" "x86-64, own blits" \
   "ARM, own blits" "budget, on ARM"
-row "one fade step (blend + flip)" 5500000 "<= 5.5 M, 40 ms" "$fade_sdl" "$fade_max" "$arm_fade_step"
+row "one fade step (blend + flip)" 1500000 "<= 1.5 M, 7.5 ms" "$fade_sdl" "$fade_max" "$arm_fade_step"
 row "one whole fade (38 steps)" "" "1.52 s" "$fade_whole_sdl" "$fade_whole" "$arm_fade_whole"
-row "one flip" 250000 "<= 0.25 M" "$flip_sdl" "$flip" "$arm_flip"
-row "heaviest tick with its flip" 1800000 "<= 1.8 M, 50 ms" "$tick_sdl" "$tick_max" "$arm_tick"
-row "start-up outside the fades" 100000000 "<= 100 M, 0.5 s" "$outside_sdl" "$outside_ours" "$arm_outside"
-row "start-up chain, all" "" "" "$chain_sdl" "$chain_ours" "$arm_chain"
+row "one flip" "" "" "$flip_sdl" "$flip" "$arm_flip"
+row "heaviest tick with its flip" 1000000 "<= 1.0 M, 5 ms" "$tick_sdl" "$tick_max" "$arm_tick"
+row "start-up outside the fades" 60000000 "<= 60 M, 0.3 s" "$outside_sdl" "$outside_ours" "$arm_outside"
+row "start-up chain, all" 220000000 "<= 220 M, 1.1 s" "$chain_sdl" "$chain_ours" "$arm_chain"
 row "start-up, probe (pauses skipped)" "" "" "$(cat "$OUT/chain-sdl.txt")" "$(cat "$OUT/chain-ours.txt")" ""
 row "start-up, real program" "" "<= 400 M, 2 s" 0 "$startup" ""
 echo "(the budget is judged on the ARM column; the real program is measured only as built on"
@@ -260,5 +264,9 @@ if [ $RUN_BENCH = 1 ]; then
 fi
 if [ $different = 1 ]; then
   echo "perf.sh: DIFFERENT pixels above: the figures are of a drawing that changed" >&2
+  exit 1
+fi
+if [ $missed = 1 ]; then
+  echo "perf.sh: a target above is MISSED on ARM" >&2
   exit 1
 fi
