@@ -84,11 +84,17 @@ stage "install what is missing"
 # update on a new machine.
 bash "$root/scripts/install-deps.sh" --test --package --armhf --arm64 --device
 jobs=$(nproc)
+# The native trees' tests mostly wait: the games run on their own clocks, with the
+# designed pauses, fades and animations, in Xvfb or headless. Measured with the stage
+# table's processor time, their stages keep half a core of two busy at two at a time:
+# they run twice as many at once as there are cores. The emulated ARM tests compute,
+# one per core.
+waiting_jobs=$((2 * jobs))
 
 stage "release build"
 bash "$root/scripts/build.sh" release
 stage "release: unit, install and end-to-end tests"
-(cd "$root/build/release" && ctest --output-on-failure -j"$jobs")
+(cd "$root/build/release" && ctest --output-on-failure -j"$waiting_jobs")
 
 # Any sanitizer report fails the run: ASan and UBSan stop the program at the first one,
 # TSan makes it exit non-zero, and the end-to-end harness fails on any unexpected output.
@@ -110,7 +116,7 @@ for kind in address thread; do
   # The hostile-file runs hunt memory faults on SDL's way in: AddressSanitizer only.
   [ "$kind" = address ] || skip="$skip|hostile"
   stage "sanitizer tests: $kind"
-  (cd "$root/build/san-$kind" && ctest --output-on-failure -j"$jobs" -LE "^($skip)\$")
+  (cd "$root/build/san-$kind" && ctest --output-on-failure -j"$waiting_jobs" -LE "^($skip)\$")
 done
 
 # --- fuzzing: each fuzz target on the clang build with ASan, UBSan and libFuzzer
