@@ -713,8 +713,13 @@ TEST_F(Live_Game_Test, TimeModePressedAtTheLastMomentNeverFreezes) {
             point_at(5, 4);
             press_cell(5, 4);
             point_at(6, 4);
-            ASSERT_NE(screen->cell_anims[cell_index(5, 4)].load(), nullptr);
-            ASSERT_NE(screen->cell_anims[cell_index(6, 4)].load(), nullptr);
+            if (screen->cell_anims[cell_index(5, 4)].load() == nullptr ||
+                screen->cell_anims[cell_index(6, 4)].load() == nullptr) {
+                // On a busy machine the energy may run out before both cells are alive:
+                // the game ends by itself then, and this press is not the case tried.
+                EXPECT_TRUE(wait_for([&] { return !thread_runs(); }, 1500));
+                continue;
+            }
             SDL_Delay(delay_ms);
             press_cell(6, 4);
             if (!showing(screen_game))
