@@ -62,3 +62,28 @@ def parse(console):
     if end is None or cost is None:
         raise LogFailure("the vorlix-watch log has no end")
     return Log(frames, inputs, opens, end, status, cost)
+
+
+# A fade on a DRM/KMS display: a run of changes over most of it, each at most this far
+# from the last (a step whose blend moves no pixel leaves a gap of two or three steps);
+# the waits around the fades last seconds.
+FADE_GAP_S = 0.5
+FADE_MIN_CHANGES = 10
+
+
+def start_on_drm(frames, before, wide):
+    """The first picture and the fades' changes (lists of times) before time `before`, from
+    the frames of a game on SDL 2 through sdl12-compat: its first flip is the black it
+    shows as the mode is set (changing the console's buffer everywhere), the loading
+    screen comes later, and the loading bar's flips, as often as a fade's steps, change
+    a band of the display; so a change counts toward a fade only when it spans more
+    than `wide` pixels from first to last."""
+    spans = [t for t, first, last in frames if last - first > wide and t < before]
+    picture = spans[1] if len(spans) > 1 else None
+    runs = []
+    for t in spans[2:]:
+        if runs and t - runs[-1][-1] <= FADE_GAP_S:
+            runs[-1].append(t)
+        else:
+            runs.append([t])
+    return picture, [r for r in runs if len(r) >= FADE_MIN_CHANGES]
