@@ -29,6 +29,7 @@ DESIGN_FADE_CHANGES_S = 1.48
 DESIGN_TO_INSTRUCTIONS_S = 6 * 0.020 + 2.0 + DESIGN_FADE_S + 3.0 + DESIGN_FADE_S
 DESIGN_TICK_WAIT_S = 0.050
 BTN_LEFT = 272
+KEY_ESC = 1
 # Changes this far apart belong to one burst (a fade, a swap's animations).
 BURST_GAP_S = 0.15
 # Said by init once the start that fills Mesa's shader cache (vorlix.warm=1) has ended.
@@ -177,6 +178,13 @@ def read(console, presses, icount):
                  ("sound device opened", first_open(opens, r"^/dev/snd/pcm")),
                  ("first picture (the loading screen)", fig["first_picture_s"])]
     fig["start_marks"] = marks
+    # Where the game's time went by thread, read once at the Escape press.
+    by_name = {}
+    for _, cpu, name in watched.threads:
+        by_name[name] = by_name.get(name, 0.0) + cpu
+    fig["threads"] = sorted(by_name.items(), key=lambda kv: -kv[1])
+    fig["threads_at_s"] = next((t for t, kind, code, value in inputs
+                                if kind == 1 and code == KEY_ESC and value), None)
     lib_opens = [t for t, path in opens if "/vorlix/lib/" in path or "/lib/" in path]
     fig["last_library_seen_s"] = max(lib_opens) if lib_opens else None
 
@@ -259,6 +267,10 @@ def report(fig):
         print("  %-40s at %s (+%s)" % (name, ms(t), ms(t - prev)))
         prev = t
     print("last library opened: %s" % ms(fig["last_library_seen_s"]))
+    if fig["threads"]:
+        print("CPU time by thread name at the Escape press (%.2f s): %s"
+              % (fig["threads_at_s"] or 0.0,
+                 ", ".join("%s %.2f s" % kv for kv in fig["threads"][:10])))
     # Mostly time the game left idle: the watch spins at the lowest weight.
     print("vorlix-watch's own share of the guest: %.1f %% of %.1f s"
           % (100 * fig["watch_share"], fig["run_s"]))

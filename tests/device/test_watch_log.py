@@ -19,6 +19,8 @@ watch frame 850000 0 319
 watch frame 980000 0 76799
 watch input 2000000 1 272 1
 watch frame 2030000 15000 16000
+watch thread 8000000 301 2500000000 llvmpipe-0
+watch thread 8000000 77 40000000 (sd-pam) x
 watch exit 9000000 0
 watch cost 500000000
 """
@@ -35,6 +37,8 @@ watch frame 980000 0 76799
 watch input 2000000 1 272 1
 ALSA lib pcm.c:8545:(snd_pcm_recover) underrun occurred
 watch frame 2030000 15000 16000
+watch thread 8000000 301 2500000000 llvmpipe-0
+watch thread 8000000 77 40000000 (sd-pam) x
 watch exit 9000000 0
 watch cost 500000000
 vorlix-device: the game ended with exit status 0
@@ -47,6 +51,7 @@ def test_parse_reads_every_line_and_passes_over_the_rest():
     assert log.inputs == [(2.0, 1, 272, 1)]
     assert log.opens == [(0.02, "/dev/fb0")]
     assert (log.end, log.status, log.cost) == (9.0, 0, 0.5)
+    assert log.threads == [(301, 2.5, "llvmpipe-0"), (77, 0.04, "(sd-pam) x")]
     assert parse(MIXED) == log
     # The console's line ends are the serial line's.
     assert parse(MIXED.replace("\n", "\r\n")) == log
@@ -61,6 +66,8 @@ def test_parse_reads_every_line_and_passes_over_the_rest():
                    "underrun occurredwatch input 2000000 1 272 1\n"), "broken"),
     (CLEAN.replace("watch input 2000000 1 272 1", "watch input 2000000 1 272"), "broken"),
     (CLEAN + "watch cpu 20000 3 1\n", "broken"),
+    (CLEAN.replace("watch thread 8000000 301 2500000000", "watch thread 8000000 301"),
+     "broken"),
     (CLEAN.replace("watch exit 9000000 0", "watch fail 4000000 poll: Bad address"),
      "stopped looking at 4.000 s: poll: Bad address"),
     (CLEAN.replace("watch exit 9000000 0\n", ""), "no end"),
