@@ -6,7 +6,8 @@ clock, plays a short game through QEMU's monitor and reads the figures off that 
 Usage: figures.py [--handheld classic|today] [--icount N]... (default: 3 and 2 for
 classic, the harness's shift 1 for today)
 Boots what `scripts/device.sh --prepare` built, with VORLIX_PLACES naming the native
-build's places.json; scripts/device-figures.sh does all of it.
+build's places.json; scripts/device-figures.sh does all of it. VORLIX_FIGURES_CONSOLE=PREFIX
+keeps each run's whole console in PREFIX.HANDHELD-SHIFT.txt.
 """
 
 import argparse
