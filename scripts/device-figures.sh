@@ -5,7 +5,8 @@
 # figures read off the guest's own clock; the tick probe's heavy scenario runs in the
 # guest before the game. With --handheld today, the arm64 handheld at shift 1 (500 M/s),
 # its display watched through the DRM card; VORLIX_GUEST_ENV (NAME=value words) reaches
-# the game's environment, e.g. GALLIUM_DRIVER=softpipe.
+# the game's environment, e.g. GALLIUM_DRIVER=softpipe or LP_NUM_THREADS=1, and
+# vorlix.warm=1 measures a start that finds Mesa's shader cache filled by one before it.
 #   scripts/device-figures.sh [--handheld classic|today] [SHIFT...]
 # Needs the packages of `scripts/install-deps.sh --device`. One emulator at a time.
 set -euo pipefail

@@ -389,7 +389,8 @@ fi
 [ -f "$out/initrd.img" ] || die "nothing built yet in $out"
 
 # VORLIX_GUEST_ENV: NAME=value words for the game's environment (the kernel hands them
-# to init), e.g. GALLIUM_DRIVER=softpipe for the figures.
+# to init), e.g. GALLIUM_DRIVER=softpipe for the figures; vorlix.warm=1 has init start
+# the game once before, to fill Mesa's shader cache.
 common="quiet vorlix.watch=$watch vorlix.probe=$probe ${VORLIX_GUEST_ENV:-}"
 if [ $handheld = classic ]; then
   # The 320x240 mode needs the M (CVT) flag; the kernel's mouse device reports the

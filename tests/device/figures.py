@@ -6,7 +6,8 @@ clock, plays a short game through QEMU's monitor and reads the figures off that 
 Usage: figures.py [--handheld classic|today] [--icount N]... (default: 3 and 2 for
 classic, the harness's shift 1 for today)
 Boots what `scripts/device.sh --prepare` built, with VORLIX_PLACES naming the native
-build's places.json; scripts/device-figures.sh does all of it.
+build's places.json; scripts/device-figures.sh does all of it. VORLIX_FIGURES_CONSOLE=PREFIX
+keeps each run's whole console in PREFIX.HANDHELD-SHIFT.txt.
 """
 
 import argparse
@@ -19,7 +20,7 @@ import device as D
 import play as P
 import screens as S
 from vorlix_e2e import Assets, DISPLAY_W, Failure, display_point, log
-from watch_log import LogFailure, parse
+from watch_log import LogFailure, parse, start_on_drm
 
 HANDHELD = D.HANDHELDS["classic"]
 # The design's waits on the way to the instructions: six loading-bar frames of 20 ms,
@@ -29,8 +30,11 @@ DESIGN_FADE_CHANGES_S = 1.48
 DESIGN_TO_INSTRUCTIONS_S = 6 * 0.020 + 2.0 + DESIGN_FADE_S + 3.0 + DESIGN_FADE_S
 DESIGN_TICK_WAIT_S = 0.050
 BTN_LEFT = 272
+KEY_ESC = 1
 # Changes this far apart belong to one burst (a fade, a swap's animations).
 BURST_GAP_S = 0.15
+# Said by init once the start that fills Mesa's shader cache (vorlix.warm=1) has ended.
+WARM_LINE = "vorlix-device: shader cache:"
 
 
 def play(dev, assets):
@@ -67,6 +71,10 @@ def bursts_of(times):
     return out
 
 
+def warm_start():
+    return "vorlix.warm=1" in os.environ.get("VORLIX_GUEST_ENV", "").split()
+
+
 def first_open(opens, pattern, after=0.0):
     for t, path in opens:
         if t >= after and re.search(pattern, path):
@@ -89,10 +97,24 @@ def figures(icount, presses_out=None):
     # idles and the host's clock never reaches it.
     dev = D.Device(HANDHELD, icount=icount, watch=True, probe=probe, skip_idle=False)
     try:
+        if warm_start():
+            # The first start's pictures are not the watched game's.
+            dev.wait_until("the start that fills the shader cache to end",
+                           lambda: WARM_LINE in dev.output(), 120, interval=0.5)
         presses = play(dev, assets)
         console = dev.output()
     finally:
         dev.cleanup()
+    # The whole console kept for a closer look, when asked for.
+    keep = os.environ.get("VORLIX_FIGURES_CONSOLE")
+    if keep:
+        with open("%s.%s-%d.txt" % (keep, HANDHELD.name, icount), "w") as f:
+            f.write(console)
+    return read(console, presses, icount)
+
+
+def read(console, presses, icount):
+    """The figures off a watched game's console; presses: what play() pressed."""
     watched = parse(console)
     s = HANDHELD.scale
     frames = [(t, game_pixel(a, s), game_pixel(b, s)) for t, a, b in watched.frames]
@@ -106,18 +128,23 @@ def figures(icount, presses_out=None):
     probe = re.search(r"^scenario heavy: (\d+) ticks, ([\d.]+) us per tick", console, re.M)
     fig["probe_tick_s"] = float(probe.group(2)) / 1e6 if probe else None
     fig["first_change_s"] = times[0]
-    # The first picture: the loading screen over most of the display (SDL's cursor comes
-    # before it, in the top rows).
-    fig["first_picture_s"] = next(t for t, a, b in frames if b - a > DISPLAY_W * 100)
     downs = [t for t, kind, code, value in inputs if kind == 1 and code == BTN_LEFT and value]
     first_press = downs[0] if downs else end
-    # The fades: the long bursts after the loading screen's, which begins with the first
-    # picture and whose percentage may change as often as a fade's steps.
-    long_bursts = [b for b in bursts_of([t for t in times if t < first_press])
-                   if b[-1] - b[0] >= 0.8 and b[0] > fig["first_picture_s"]]
-    if len(long_bursts) < 2:
+    if HANDHELD.name == "classic":
+        # The first picture: the loading screen over most of the display (SDL's cursor
+        # comes before it, in the top rows).
+        fig["first_picture_s"] = next(t for t, a, b in frames if b - a > DISPLAY_W * 100)
+        # The fades: the long bursts after the loading screen's, which begins with the
+        # first picture and whose percentage may change as often as a fade's steps.
+        long_bursts = [b for b in bursts_of([t for t in times if t < first_press])
+                       if b[-1] - b[0] >= 0.8 and b[0] > fig["first_picture_s"]]
+        fades = long_bursts[:2]
+    else:
+        fig["first_picture_s"], fades = start_on_drm(frames, first_press, DISPLAY_W * 100)
+        if fig["first_picture_s"] is None:
+            raise Failure("no loading screen after the mode set's flip")
+    if len(fades) < 2:
         raise Failure("fewer than two fades before the first press")
-    fades = long_bursts[:2]
     fig["fades_s"] = [b[-1] - b[0] for b in fades]
     fig["title_s"] = fades[0][-1]
     fig["instructions_s"] = fades[1][-1]
@@ -126,6 +153,10 @@ def figures(icount, presses_out=None):
     fig["loading_s"] = loading[-1] - fig["first_picture_s"]
     fig["title_wait_s"] = fades[0][0] - loading[-1]
     fig["instructions_wait_s"] = fades[1][0] - fades[0][-1]
+    # The loading screen's flips, each a small file loaded and the bar drawn: their
+    # spacing is mostly what a flip itself costs.
+    fig["loading_flip_intervals_s"] = [b - a for a, b in zip(loading, loading[1:])]
+    fig["fade_step_intervals_s"] = [b - a for f in fades for a, b in zip(f, f[1:])]
 
     # Where the time before the first picture goes, from the files the game opened.
     if HANDHELD.name == "classic":
@@ -144,10 +175,17 @@ def figures(icount, presses_out=None):
                   first_open(opens, r"^/dev/(dri|snd|input|tty)")),
                  ("DRM card opened (SDL's KMSDRM start)", first_open(opens, r"^/dev/dri/card")),
                  ("input devices opened", first_open(opens, r"^/dev/input/event")),
+                 ("first change (the mode set's black flip)", fig["first_change_s"]),
                  ("sound device opened", first_open(opens, r"^/dev/snd/pcm")),
-                 ("first change (first page flip)", fig["first_change_s"]),
-                 ("first picture", fig["first_picture_s"])]
+                 ("first picture (the loading screen)", fig["first_picture_s"])]
     fig["start_marks"] = marks
+    # Where the game's time went by thread, read once at the Escape press.
+    by_name = {}
+    for _, cpu, name in watched.threads:
+        by_name[name] = by_name.get(name, 0.0) + cpu
+    fig["threads"] = sorted(by_name.items(), key=lambda kv: -kv[1])
+    fig["threads_at_s"] = next((t for t, kind, code, value in inputs
+                                if kind == 1 and code == KEY_ESC and value), None)
     lib_opens = [t for t, path in opens if "/vorlix/lib/" in path or "/lib/" in path]
     fig["last_library_seen_s"] = max(lib_opens) if lib_opens else None
 
@@ -200,6 +238,12 @@ def report(fig):
           % (ms(fig["loading_s"]), ms(fig["title_wait_s"]), ms(fig["instructions_wait_s"])))
     print("fades, first to last change: %s (design %.2f s)"
           % (", ".join("%.2f s" % f for f in fig["fades_s"]), DESIGN_FADE_CHANGES_S))
+    if HANDHELD.name != "classic":
+        for what, key in (("the loading screen's flips", "loading_flip_intervals_s"),
+                          ("the fades' changes", "fade_step_intervals_s")):
+            iv = fig[key]
+            if iv:
+                print("%s: %d intervals, median %s" % (what, len(iv), ms(statistics.median(iv))))
     iv = fig["swap_flip_intervals_s"]
     if iv:
         med = statistics.median(iv)
@@ -224,6 +268,10 @@ def report(fig):
         print("  %-40s at %s (+%s)" % (name, ms(t), ms(t - prev)))
         prev = t
     print("last library opened: %s" % ms(fig["last_library_seen_s"]))
+    if fig["threads"]:
+        print("CPU time by thread name at the Escape press (%.2f s): %s"
+              % (fig["threads_at_s"] or 0.0,
+                 ", ".join("%s %.2f s" % kv for kv in fig["threads"][:10])))
     # Mostly time the game left idle: the watch spins at the lowest weight.
     print("vorlix-watch's own share of the guest: %.1f %% of %.1f s"
           % (100 * fig["watch_share"], fig["run_s"]))

@@ -64,6 +64,19 @@ if [ -f /etc/firmware.env ]; then
   set -- bash "$start"
 fi
 cd "$(dirname "$start")" || poweroff -f
+if grep -q 'vorlix.warm=1' /proc/cmdline; then
+  # A first start, ended once its loading screen is up, fills Mesa's on-disk shader
+  # cache: the start after it finds its shaders compiled.
+  "$@" < /dev/null > /dev/null 2>&1 &
+  sleep 4
+  killall vorlix
+  n=0
+  while killall -0 vorlix 2>/dev/null && [ $n -lt 50 ]; do usleep 100000; n=$((n + 1)); done
+  killall -9 vorlix 2>/dev/null
+  wait
+  say "shader cache: $(find "${MESA_SHADER_CACHE_DIR:-$HOME/.cache/mesa_shader_cache}" \
+    -type f 2>/dev/null | wc -l) files"
+fi
 if grep -q 'vorlix.watch=1' /proc/cmdline; then
   # vorlix-watch starts the game itself and logs its start on the same clock.
   /bin/vorlix-watch /tmp/watch.log "$@" < /dev/null > /dev/console 2>&1

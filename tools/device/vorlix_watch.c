@@ -20,6 +20,9 @@
  *   watch input T TYPE CODE VALUE  an input event, stamped by the kernel
  *   watch fail T WHAT: REASON      looking stopped (the command runs on; what follows
  *                                  up to its exit was not seen)
+ *   watch thread T TID NS NAME     on a DRM display, at the first Escape press: each
+ *                                  thread's CPU time so far (user and system, when at
+ *                                  least 10 ms), read once from /proc
  *   watch exit T STATUS            the command ended
  *   watch cost NS                  this program's own CPU time
  * It looks again and again at the lowest weight (nice 19): whenever the game waits,
@@ -34,6 +37,7 @@
  * selector is not missed. Nothing of the command's is read in /proc: such looks while
  * SDL started set off ALSA underruns. */
 #define _GNU_SOURCE
+#include <dirent.h>
 #include <errno.h>
 #include <fcntl.h>
 #include <limits.h>
@@ -230,6 +234,49 @@ static const uint8_t* drm_pixels(uint32_t fb, unsigned* pitch, unsigned* height,
 }
 #endif
 
+/* Every thread's CPU time, once, late in the game: where the guest's time went between
+ * the game's own thread and the software GL driver's (llvmpipe's rasteriser threads).
+ * Read only at an Escape press, long after SDL's start, which /proc looks disturb. */
+static void log_threads(void) {
+    long t = since_us(now_ns(CLOCK_MONOTONIC));
+    long tick_ns = 1000000000L / sysconf(_SC_CLK_TCK);
+    DIR* procs = opendir("/proc");
+    if (procs == NULL) return;
+    struct dirent* p;
+    while ((p = readdir(procs)) != NULL) {
+        if (p->d_name[0] < '0' || p->d_name[0] > '9') continue;
+        char dir[280];
+        snprintf(dir, sizeof dir, "/proc/%s/task", p->d_name);
+        DIR* tasks = opendir(dir);
+        if (tasks == NULL) continue;
+        struct dirent* k;
+        while ((k = readdir(tasks)) != NULL) {
+            if (k->d_name[0] < '0' || k->d_name[0] > '9') continue;
+            char path[560], line[512];
+            snprintf(path, sizeof path, "%s/%s/stat", dir, k->d_name);
+            FILE* f = fopen(path, "re");
+            if (f == NULL) continue;
+            size_t n = fread(line, 1, sizeof line - 1, f);
+            fclose(f);
+            line[n] = 0;
+            /* pid (comm) state ...: the name may hold spaces, the fields follow its ')'. */
+            char* open = strchr(line, '(');
+            char* close = strrchr(line, ')');
+            if (open == NULL || close == NULL || close < open) continue;
+            *close = 0;
+            unsigned long utime, stime;
+            if (sscanf(close + 2, "%*c %*d %*d %*d %*d %*d %*u %*u %*u %*u %*u %lu %lu",
+                       &utime, &stime) != 2)
+                continue;
+            long long ns = (long long)(utime + stime) * tick_ns;
+            if (ns >= 10000000)
+                fprintf(out, "watch thread %ld %s %lld %s\n", t, k->d_name, ns, open + 1);
+        }
+        closedir(tasks);
+    }
+    closedir(procs);
+}
+
 int main(int argc, char** argv) {
     if (argc < 3) {
         fprintf(stderr, "usage: vorlix-watch LOG COMMAND [ARGS...]\n");
@@ -321,7 +368,7 @@ int main(int argc, char** argv) {
     if (setpriority(PRIO_PROCESS, (id_t)syscall(SYS_gettid), 19) != 0) fail("setpriority");
     int status = 0, ended = 0;
     long full_until = -1;
-    int pointer_y = 0, full_from = 0, full_to = -1;
+    int pointer_y = 0, full_from = 0, full_to = -1, threads_logged = 0;
     for (;;) {
         /* On DRM a look is one ioctl, and a spinning look would take a whole vCPU's
            turn from the game (the four run in turn under -icount): it waits 1 ms. */
@@ -337,6 +384,11 @@ int main(int argc, char** argv) {
                 if (ev.type == EV_SYN) continue;
                 int64_t t = (int64_t)ev.input_event_sec * 1000000000 + ev.input_event_usec * 1000;
                 fprintf(out, "watch input %ld %u %u %d\n", since_us(t), ev.type, ev.code, ev.value);
+                if (ev.type == EV_KEY && ev.code == KEY_ESC && ev.value == 1 && card >= 0 &&
+                    !threads_logged) {
+                    threads_logged = 1;
+                    log_threads();
+                }
                 if (ev.type == EV_ABS && ev.code == ABS_Y) {
                     struct input_absinfo range;
                     if (ioctl(inputs[i].fd, EVIOCGABS(ABS_Y), &range) == 0 && range.maximum > 0)
