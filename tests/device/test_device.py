@@ -5,7 +5,9 @@ handheld, every game pixel a crisp 2x2 block of the 640x480 display), a swap wit
 line that goes back, a scoring swap, Pause holding the energy bar in time mode, and
 Escape ending the game with status 0 and the guest powering off. The captured sound must
 hold the round-start clip and both swaps' clips, unclipped; the guest's console must hold
-nothing a good run does not print (ALSA's underruns, Mesa's driver probing among it).
+nothing a good run does not print (ALSA's underruns, Mesa's driver probing among it);
+today's handheld is played once more when underruns are its only fault (see
+PLAYS_ON_UNDERRUNS).
 
 Boots what `scripts/device.sh --prepare --handheld NAME` built; the canvas places come
 from the native build (VORLIX_PLACES, its target vorlix_places).
@@ -104,13 +106,38 @@ def check_sound(dev, game_dir):
             raise Failure("%s is not in the captured sound (%.2f)" % (name, match))
 
 
-def test_play(device, handheld):
+# On today's handheld SDL 2's sound output runs dry in some games whatever the game does:
+# the same image, clock and steps gave no underrun in most runs and 3 to 13 in others, on
+# a quiet host too, so the guest's sound there still depends on the host (it is not
+# settled how). A game there whose only fault is that is played once more, on a new
+# boot, and the test fails if it happens again.
+PLAYS_ON_UNDERRUNS = {"classic": 1, "today": 2}
+
+
+def play_through(dev, handheld):
     started = time.monotonic()
     assets = Assets(handheld.game_dir)
     for step in (start_up, swaps, pause_in_time_mode):
-        step(device, assets)
+        step(dev, assets)
         log("   %s done at %.0f s" % (step.__name__, time.monotonic() - started))
-    device.quit_with_escape()
-    device.check_quiet()
-    check_sound(device, handheld.game_dir)
+    dev.quit_with_escape()
+    dev.check_quiet()
+    check_sound(dev, handheld.game_dir)
     log("   played on the %s handheld in %.0f s" % (handheld.name, time.monotonic() - started))
+
+
+def test_play(device, handheld, keep_last_shot):
+    try:
+        play_through(device, handheld)
+        return
+    except D.Underruns as e:
+        if PLAYS_ON_UNDERRUNS[handheld.name] < 2:
+            raise
+        log("   %s\n   played once more on a new boot" % e)
+    device.cleanup()
+    again = D.Device(handheld)
+    try:
+        with keep_last_shot(again):
+            play_through(again, handheld)
+    finally:
+        again.cleanup()

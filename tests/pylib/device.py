@@ -69,6 +69,11 @@ HANDHELDS = {
                       4, 240, True),
 }
 
+class Underruns(Failure):
+    """The guest's console held ALSA's underrun reports and nothing else a good run does
+    not print."""
+
+
 # Every device still running, so that a signal (ctest's time limit) takes them down too.
 _running = set()
 
@@ -379,7 +384,8 @@ class Device(Watched):
     def check_quiet(self, allowed=None):
         problems = console_problems(self.output())
         if problems:
-            raise Failure("the guest printed what a good run does not:\n" + "\n".join(problems))
+            kind = Underruns if all(UNDERRUN in p for p in problems) else Failure
+            raise kind("the guest printed what a good run does not:\n" + "\n".join(problems))
 
     def kill(self):
         # The socket only: a signal may come while the test reads from its file, which
