@@ -6,8 +6,8 @@ line that goes back, a scoring swap, Pause holding the energy bar in time mode, 
 Escape ending the game with status 0 and the guest powering off. The captured sound must
 hold the round-start clip and both swaps' clips, unclipped; the guest's console must hold
 nothing a good run does not print (ALSA's underruns, Mesa's driver probing among it);
-today's handheld is played once more when underruns are its only fault (see
-PLAYS_ON_UNDERRUNS).
+today's handheld is played again, up to three games, when underruns are a game's only
+fault (see PLAYS_ON_UNDERRUNS).
 
 Boots what `scripts/device.sh --prepare --handheld NAME` built; the canvas places come
 from the native build (VORLIX_PLACES, its target vorlix_places).
@@ -107,11 +107,11 @@ def check_sound(dev, game_dir):
 
 
 # On today's handheld SDL 2's sound output runs dry in some games whatever the game does:
-# the same image, clock and steps gave no underrun in most runs and 3 to 13 in others, on
-# a quiet host too, so the guest's sound there still depends on the host (it is not
-# settled how). A game there whose only fault is that is played once more, on a new
-# boot, and the test fails if it happens again.
-PLAYS_ON_UNDERRUNS = {"classic": 1, "today": 2}
+# the same image, clock and steps gave no underrun in most runs and 3 to 32 in about one
+# in three, on a quiet host too, so the guest's sound there still depends on the host (it
+# is not settled how). A game there whose only fault is that is played again, on a new
+# boot, up to three games in all; the test fails if every one of them runs dry.
+PLAYS_ON_UNDERRUNS = {"classic": 1, "today": 3}
 
 
 def play_through(dev, handheld):
@@ -127,17 +127,20 @@ def play_through(dev, handheld):
 
 
 def test_play(device, handheld, keep_last_shot):
-    try:
-        play_through(device, handheld)
-        return
-    except D.Underruns as e:
-        if PLAYS_ON_UNDERRUNS[handheld.name] < 2:
-            raise
-        log("   %s\n   played once more on a new boot" % e)
-    device.cleanup()
-    again = D.Device(handheld)
-    try:
-        with keep_last_shot(again):
-            play_through(again, handheld)
-    finally:
-        again.cleanup()
+    plays = PLAYS_ON_UNDERRUNS[handheld.name]
+    dev = device
+    for play in range(1, plays + 1):
+        try:
+            with keep_last_shot(dev):
+                play_through(dev, handheld)
+            return
+        except D.Underruns as e:
+            if play == plays:
+                raise
+            log("   %s\n   game %d of at most %d ran dry: played again on a new boot"
+                % (e, play, plays))
+        finally:
+            if dev is not device:
+                dev.cleanup()
+        device.cleanup()
+        dev = D.Device(handheld)
