@@ -56,10 +56,10 @@ class Handheld:
 # classic at shift 3 (125 M instructions/s), a speed of its kind; today at shift 1
 # (500 M/s), near a Cortex-A53's, which also pays for Mesa drawing on the CPU what a
 # device's GPU draws: at shift 2 its start-up alone would take twice the guest time.
-# Today's guest skips its idle time, and a look at the display stops it: its clock is
-# then its own, the display cannot change while it is read, and neither the host's load
-# nor the looks reach the game's timing or its sound. (With the idle time on the host's
-# clock, every late wake-up drained SDL 2's sound buffer: ALSA underruns.) Its drawing
+# Today's guest skips its idle time, and a look at the display stops it: the display
+# cannot change while it is read, and neither the host's load nor the looks stretch the
+# game's waits. (With the idle time on the host's clock, every late wake-up drained SDL
+# 2's sound buffer; some games there still run dry: tests/device/test_device.py.) Its drawing
 # keeps its animations long enough on the host's clock for the looks to follow them.
 # The classic guest's idle time passes on the host's clock: skipped, a swap's animation
 # there would come and go between two looks. A look stops it too.
@@ -101,7 +101,7 @@ def _guard(signals=(signal.SIGTERM, signal.SIGHUP)):
 
 
 def device_command(handheld, icount, qmp, wav, console, watch=False, probe=False,
-                   build=False, skip_idle=True):
+                   build=False, skip_idle=False):
     args = ["bash", os.path.join(ROOT, "scripts", "device.sh"), "--handheld", handheld.name,
             "--headless", "--icount", str(icount), "--qmp", qmp, "--wav", wav,
             "--console", console]
