@@ -2,6 +2,7 @@
 `scripts/device.sh --prepare --handheld NAME`, that goes down with the test whatever
 happens to it."""
 
+import contextlib
 import os
 
 import pytest
@@ -57,3 +58,17 @@ def device(request, handheld):
             dev.last_shot.save(LAST_SHOT % handheld.name)
         dev.cleanup()
 
+
+@pytest.fixture
+def keep_last_shot():
+    """For a device the test boots itself: `with keep_last_shot(dev):` keeps its last
+    picture under build/ when the block fails."""
+    @contextlib.contextmanager
+    def keep(dev):
+        try:
+            yield
+        except BaseException:
+            if dev.last_shot is not None:
+                dev.last_shot.save(LAST_SHOT % dev.handheld.name)
+            raise
+    return keep
