@@ -142,7 +142,7 @@ def test_play(device, handheld, keep_last_shot):
             log("   %s\n   game %d of at most %d ran dry: played again on a new boot"
                 % (e, play, plays))
         finally:
-            if dev is not device:
-                dev.cleanup()
-        device.cleanup()
+            # Each boot goes before the next; the fixture's clean-up of the first is a
+            # no-op the second time.
+            dev.cleanup()
         dev = D.Device(handheld)
