@@ -327,8 +327,10 @@ fill_today_image() {
   # Hard links when the cache is on the same file system: the firmware is 200 MB.
   cp -al "$part/." "$image/" 2>/dev/null || cp -a "$part/." "$image/"
   rm -f "$image/.complete"
-  # The firmware's own environment, as its launcher sets it for every port.
+  # The firmware's own environment, as its launcher sets it for every port, and its
+  # sound configuration.
   cp "$root/tools/device/today/firmware.env" "$image/etc/firmware.env"
+  cp "$root/tools/device/today/asound.conf" "$image/etc/asound.conf"
   # The Ports folder with PortMaster's control folder, as on ArkOS-like firmwares.
   mkdir -p "$image/roms/ports/PortMaster" "$image/root"
   cp -r "$root/tools/device/today/PortMaster/." "$image/roms/ports/PortMaster/"

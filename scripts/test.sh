@@ -209,9 +209,8 @@ stage "emulated handhelds: boot, play, sound"
 # first on PATH; the screen models read the places the release build wrote.
 # One handheld at a time: the classic guest's idle time passes on the host's clock
 # (tests/pylib/device.py says why), and a busy host would wake it late.
-# A test's limit holds today's three games at most (tests/device/test_device.py).
 PYTHONPATH="$root/tests/pylib" VORLIX_PLACES="$root/build/release/places.json" \
-  timeout 1200 /usr/bin/python3 -B -m pytest -c "$root/tests/pytest.ini" --timeout 720 \
+  timeout 900 /usr/bin/python3 -B -m pytest -c "$root/tests/pytest.ini" --timeout 540 \
   "$root/tests/device"
 # --- end of the emulated handhelds block
 

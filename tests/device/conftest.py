@@ -2,7 +2,6 @@
 `scripts/device.sh --prepare --handheld NAME`, that goes down with the test whatever
 happens to it."""
 
-import contextlib
 import os
 
 import pytest
@@ -57,18 +56,3 @@ def device(request, handheld):
         if getattr(request.node, "failed_call", False) and dev.last_shot is not None:
             dev.last_shot.save(LAST_SHOT % handheld.name)
         dev.cleanup()
-
-
-@pytest.fixture
-def keep_last_shot():
-    """For a device the test boots itself: `with keep_last_shot(dev):` keeps its last
-    picture under build/ when the block fails."""
-    @contextlib.contextmanager
-    def keep(dev):
-        try:
-            yield
-        except BaseException:
-            if dev.last_shot is not None:
-                dev.last_shot.save(LAST_SHOT % dev.handheld.name)
-            raise
-    return keep

@@ -5,9 +5,7 @@ handheld, every game pixel a crisp 2x2 block of the 640x480 display), a swap wit
 line that goes back, a scoring swap, Pause holding the energy bar in time mode, and
 Escape ending the game with status 0 and the guest powering off. The captured sound must
 hold the round-start clip and both swaps' clips, unclipped; the guest's console must hold
-nothing a good run does not print (ALSA's underruns, Mesa's driver probing among it);
-today's handheld is played again, up to three games, when underruns are a game's only
-fault (see PLAYS_ON_UNDERRUNS).
+nothing a good run does not print (ALSA's underruns, Mesa's driver probing among it).
 
 Boots what `scripts/device.sh --prepare --handheld NAME` built; the canvas places come
 from the native build (VORLIX_PLACES, its target vorlix_places).
@@ -106,16 +104,6 @@ def check_sound(dev, game_dir):
             raise Failure("%s is not in the captured sound (%.2f)" % (name, match))
 
 
-# On today's handheld SDL 2's sound output runs dry in some games whatever the game does:
-# the same image, clock and steps give no underrun in most runs and 1 to 222 in others, on
-# a quiet host too. Traced in the guest, SDL's sound thread there waits 45 ms or more to
-# run (docs/PERFORMANCE.md, "Why today's sound runs dry"), which the emulation makes of a
-# TLB flush, or of a late wake-up, under -icount's vCPUs taking turns. A game there whose
-# only fault is that is played again, on a new boot, up to three games in all; the test
-# fails if every one of them runs dry.
-PLAYS_ON_UNDERRUNS = {"classic": 1, "today": 3}
-
-
 def play_through(dev, handheld):
     started = time.monotonic()
     assets = Assets(handheld.game_dir)
@@ -128,21 +116,5 @@ def play_through(dev, handheld):
     log("   played on the %s handheld in %.0f s" % (handheld.name, time.monotonic() - started))
 
 
-def test_play(device, handheld, keep_last_shot):
-    plays = PLAYS_ON_UNDERRUNS[handheld.name]
-    dev = device
-    for play in range(1, plays + 1):
-        try:
-            with keep_last_shot(dev):
-                play_through(dev, handheld)
-            return
-        except D.Underruns as e:
-            if play == plays:
-                raise
-            log("   %s\n   game %d of at most %d ran dry: played again on a new boot"
-                % (e, play, plays))
-        finally:
-            # Each boot goes before the next; the fixture's clean-up of the first is a
-            # no-op the second time.
-            dev.cleanup()
-        dev = D.Device(handheld)
+def test_play(device, handheld):
+    play_through(device, handheld)

@@ -178,21 +178,21 @@ def sessions_running(command):
 UNDERRUN_LINE = "ALSA lib pcm.c:8570:(snd_pcm_recover) underrun occurred"
 
 
-@pytest.mark.parametrize("console, raised", [
-    ("[    1.0] usb 1-1: new device\nvorlix-device: the game ended with exit status 0\n", None),
-    (UNDERRUN_LINE + "\n" + UNDERRUN_LINE + "\n", D.Underruns),
-    # Anything else beside the underruns is a fault of its own: never played again.
-    (UNDERRUN_LINE + "\nSegmentation fault\n", Failure),
-    ("vorlix-device: module snd-usb-audio did not load\n", Failure),
+@pytest.mark.parametrize("console, fails", [
+    ("[    1.0] usb 1-1: new device\nvorlix-device: the game ended with exit status 0\n", False),
+    ("watch frame 980000 1 2 3\nscenario done\n", False),
+    # A sound that ran dry is a fault, however few times.
+    (UNDERRUN_LINE + "\n", True),
+    ("vorlix-device: module snd-usb-audio did not load\n", True),
+    ("MESA-LOADER: failed to open virtio_gpu\n", True),
 ])
-def test_quiet_console_tells_underruns_from_other_faults(tmp_path, console, raised):
+def test_quiet_console_passes_only_what_a_good_run_prints(tmp_path, console, fails):
     dev = D.Device.__new__(D.Device)
     dev.console_path = str(tmp_path / "console")
     with open(dev.console_path, "w") as f:
         f.write(console)
-    if raised is None:
+    if not fails:
         dev.check_quiet()
         return
-    with pytest.raises(Failure) as e:
+    with pytest.raises(Failure, match="what a good run does not"):
         dev.check_quiet()
-    assert type(e.value) is raised

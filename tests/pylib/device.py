@@ -59,8 +59,9 @@ class Handheld:
 # Today's guest skips its idle time, and a look at the display stops it: the display
 # cannot change while it is read, and neither the host's load nor the looks stretch the
 # game's waits. (With the idle time on the host's clock, every late wake-up drained SDL
-# 2's sound buffer; some games there still run dry: tests/device/test_device.py.) Its drawing
-# keeps its animations long enough on the host's clock for the looks to follow them.
+# 2's sound buffer; the late wake-ups left are the emulator's: tools/device/today/asound.conf.)
+# Its drawing keeps its animations long enough on the host's clock for the looks to
+# follow them.
 # The classic guest's idle time passes on the host's clock: skipped, a swap's animation
 # there would come and go between two looks. A look stops it too.
 HANDHELDS = {
@@ -68,11 +69,6 @@ HANDHELDS = {
     "today": Handheld("today", "device-today", "image/roms/ports/vorlix", 2, "mouse", 1, True,
                       4, 240, True),
 }
-
-class Underruns(Failure):
-    """The guest's console held ALSA's underrun reports and nothing else a good run does
-    not print."""
-
 
 # Every device still running, so that a signal (ctest's time limit) takes them down too.
 _running = set()
@@ -384,8 +380,7 @@ class Device(Watched):
     def check_quiet(self, allowed=None):
         problems = console_problems(self.output())
         if problems:
-            kind = Underruns if all(UNDERRUN in p for p in problems) else Failure
-            raise kind("the guest printed what a good run does not:\n" + "\n".join(problems))
+            raise Failure("the guest printed what a good run does not:\n" + "\n".join(problems))
 
     def kill(self):
         # The socket only: a signal may come while the test reads from its file, which
