@@ -59,9 +59,9 @@ class Handheld:
 # Today's guest skips its idle time, and a look at the display stops it: the display
 # cannot change while it is read, and neither the host's load nor the looks stretch the
 # game's waits. (With the idle time on the host's clock, every late wake-up drained SDL
-# 2's sound buffer; the late wake-ups left are the emulator's: tools/device/today/asound.conf.)
-# Its drawing keeps its animations long enough on the host's clock for the looks to
-# follow them.
+# 2's sound buffer; the late wake-ups left are the emulator's own, which the stand-in
+# firmware's sound periods cover: tools/device/today/asound.conf.) Its drawing keeps its
+# animations long enough on the host's clock for the looks to follow them.
 # The classic guest's idle time passes on the host's clock: skipped, a swap's animation
 # there would come and go between two looks. A look stops it too.
 HANDHELDS = {
