@@ -104,17 +104,13 @@ def check_sound(dev, game_dir):
             raise Failure("%s is not in the captured sound (%.2f)" % (name, match))
 
 
-def play_through(dev, handheld):
+def test_play(device, handheld):
     started = time.monotonic()
     assets = Assets(handheld.game_dir)
     for step in (start_up, swaps, pause_in_time_mode):
-        step(dev, assets)
+        step(device, assets)
         log("   %s done at %.0f s" % (step.__name__, time.monotonic() - started))
-    dev.quit_with_escape()
-    dev.check_quiet()
-    check_sound(dev, handheld.game_dir)
+    device.quit_with_escape()
+    device.check_quiet()
+    check_sound(device, handheld.game_dir)
     log("   played on the %s handheld in %.0f s" % (handheld.name, time.monotonic() - started))
-
-
-def test_play(device, handheld):
-    play_through(device, handheld)
